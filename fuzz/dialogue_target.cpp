@@ -72,14 +72,42 @@ std::size_t count(const std::string& text, const std::string& part) {
   return n;
 }
 
+bool starts_at(const std::string& text, std::size_t at, const std::string& part) {
+  return text.compare(at, part.size(), part) == 0;
+}
+
+// Every refusal tells its reason; unless the input is one of the program's own files, the
+// channel's three spectrum files were opened all the same and are reported; then the channel's
+// prompt is asked again.
+void check_refusals(const std::string& shown) {
+  const std::string failed = " Failed to open file: ";
+  const std::string own = "it is one of the files this program writes";
+  for (std::size_t at = shown.find(failed); at != std::string::npos; at = shown.find(failed, at + 1)) {
+    const std::size_t reason = shown.find('\n', at) + 1;
+    FUZZ_CHECK(starts_at(shown, reason, "   ("), shown);
+    std::size_t next = shown.find('\n', reason) + 1;
+    FUZZ_CHECK(next != 0, shown);
+    if (!starts_at(shown, reason, "   (" + own + ") \n")) {
+      const std::string prompt = "\n\n Please enter the ";
+      const bool force = starts_at(shown, shown.rfind(prompt, at) + prompt.size(), "force");
+      const std::string c = force ? "1" : "2";
+      const std::string spectra = " File: fft_" + c + ".out opened. \n File: fft_half_" + c +
+                                  ".out opened. \n File: fft_full_" + c + ".out opened. \n";
+      FUZZ_CHECK(starts_at(shown, next, spectra), shown);
+      next += spectra.size();
+    }
+    FUZZ_CHECK(starts_at(shown, next, "\n\n Please enter the "), shown);
+  }
+}
+
 void check_run(int status, const std::string& shown) {
   const std::size_t failures = count(shown, " Failed to open file: ");
   const std::size_t prompts = count(shown, "\n\n Please enter the ");
   FUZZ_CHECK(status == 0 || status == 1, std::to_string(status) + "\n" + shown);
   FUZZ_CHECK(ends_with(shown, stop_line) == (status == 1), shown);
   FUZZ_CHECK(count(shown, " File: fft_full_2.out opened. \n") == (status == 0 ? 1u : 0u), shown);
-  // Every refusal tells its reason and asks again; the stop leaves one prompt unanswered.
-  FUZZ_CHECK(count(shown, ") \n\n\n Please enter the ") == failures, shown);
+  check_refusals(shown);
+  // The stop leaves one prompt unanswered.
   FUZZ_CHECK(prompts == failures + 2 || (status == 1 && prompts <= failures + 2), shown);
   for (const auto& slot : wa.streams) FUZZ_CHECK(!slot.is_open(), shown);
 }

@@ -14,28 +14,33 @@ namespace {
 using textio::console_out;
 using textio::print;
 
-// Why the typed name cannot serve as the channel's input, or nullptr when slot 1 now holds it.
-// The name is checked against the program's own output files before any of them is opened, so
-// a run never empties the file it is about to read.
-const char* open_input(const std::string& typed) {
+// Why the typed name cannot serve as the channel's input. The name is checked against the
+// program's own output files before any of them is opened, so a run never empties the file it
+// is about to read.
+struct Refusal {
+  const char* reason = nullptr;  // nullptr: slot 1 now holds the input
+  bool names_an_output = false;  // the input is one of the files this program writes
+};
+
+Refusal open_input(const std::string& typed) {
   set_slot_name(1, typed);
-  if (typed.size() >= name_capacity) return "the name is longer than 259 characters";
-  if (typed.find('\0') != std::string::npos) return "the name contains a NUL character";
-  if (!try_open_slot(1, typed.c_str(), "rb")) return std::strerror(wa.streams[1].error());
+  if (typed.size() >= name_capacity) return {"the name is longer than 259 characters"};
+  if (typed.find('\0') != std::string::npos) return {"the name contains a NUL character"};
+  if (!try_open_slot(1, typed.c_str(), "rb")) return {std::strerror(wa.streams[1].error())};
   const auto input = wa.streams[1].identity();
-  const char* problem = nullptr;
+  Refusal refusal;
   if (!input || !input->regular) {
-    problem = "not a regular file";
+    refusal.reason = "not a regular file";
   } else {
     for (const char* output : output_file_names) {
       if (textio::identity_of(output) == input) {
-        problem = "it is one of the files this program writes";
+        refusal = {"it is one of the files this program writes", true};
         break;
       }
     }
   }
-  if (problem != nullptr) wa.streams[1].close();
-  return problem;
+  if (refusal.reason != nullptr) wa.streams[1].close();
+  return refusal;
 }
 
 }  // namespace
@@ -54,11 +59,20 @@ void open_channel_files() {
     }
     if (textio::read_word(textio::console_in(), typed) != textio::ScanStatus::assigned)
       throw InputEnded{};
-    const char* problem = open_input(typed);
-    if (problem == nullptr) break;
+    const Refusal refusal = open_input(typed);
+    if (refusal.reason == nullptr) break;
+    // The spectrum files are opened, and so emptied, whether or not the input could be opened;
+    // only when the input is one of them, or another output, are they left alone.
+    const bool open_spectra = !refusal.names_an_output;
+    if (open_spectra)
+      for (std::size_t k = 2; k <= 4; ++k) open_slot(k, spectrum_files[k - 2], "w");
     // Buffer 1 holds the name as far as it fits, which is what the failure line shows.
     print(console_out(), " Failed to open file: %s \n", slot_name(1));
-    print(console_out(), "   (%s) \n", problem);
+    print(console_out(), "   (%s) \n", refusal.reason);
+    if (open_spectra) {
+      for (std::size_t k = 2; k <= 4; ++k) print(console_out(), " File: %s opened. \n", slot_name(k));
+      for (std::size_t k = 2; k <= 4; ++k) close_slot(k);
+    }
   }
   for (std::size_t k = 2; k <= 4; ++k) open_slot(k, spectrum_files[k - 2], "w");
   for (std::size_t k = 1; k <= 4; ++k) print(console_out(), " File: %s opened. \n", slot_name(k));

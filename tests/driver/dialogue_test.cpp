@@ -23,6 +23,7 @@ using testing::accel_prompt;
 using testing::banner_and_questions;
 using testing::force_prompt;
 using testing::opened;
+using testing::refused_input;
 
 class Dialogue : public ::testing::Test {
  protected:
@@ -80,6 +81,7 @@ struct RefusedInput {
   const char* label;
   std::string name;
   const char* reason;
+  bool names_an_output;  // then the spectrum files are left alone
 };
 
 TEST_F(Dialogue, UnusableInputIsReportedAndAskedForAgain) {
@@ -89,13 +91,13 @@ TEST_F(Dialogue, UnusableInputIsReportedAndAskedForAgain) {
   write_file(dir / "H1.out", "1 2 3\n");
   ASSERT_EQ(::symlink("H1.out", (dir / "results.txt").c_str()), 0);
   const RefusedInput rows[] = {
-      {"missing", "nothing.txt", "No such file or directory"},
-      {"directory", "folder", "not a regular file"},
-      {"fifo", "pipe", "not a regular file"},
-      {"device", "/dev/null", "not a regular file"},
-      {"output name", "fft_1.out", "it is one of the files this program writes"},
-      {"link to an output", "results.txt", "it is one of the files this program writes"},
-      {"260 characters", std::string(260, 'n'), "the name is longer than 259 characters"},
+      {"missing", "nothing.txt", "No such file or directory", false},
+      {"directory", "folder", "not a regular file", false},
+      {"fifo", "pipe", "not a regular file", false},
+      {"device", "/dev/null", "not a regular file", false},
+      {"output name", "fft_1.out", "it is one of the files this program writes", true},
+      {"link to an output", "results.txt", "it is one of the files this program writes", true},
+      {"260 characters", std::string(260, 'n'), "the name is longer than 259 characters", false},
   };
   for (const RefusedInput& row : rows) {
     SCOPED_TRACE(row.label);
@@ -103,10 +105,39 @@ TEST_F(Dialogue, UnusableInputIsReportedAndAskedForAgain) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_FALSE(r.timed_out);
     const std::string shown = row.name.substr(0, 259);
-    EXPECT_NE(r.transcript.find(force_prompt + " Failed to open file: " + shown + " \n   (" +
-                                row.reason + ") \n" + force_prompt + opened("force.txt", 1)),
+    EXPECT_NE(r.transcript.find(force_prompt + refused_input(shown, row.reason, 1, row.names_an_output) +
+                                force_prompt + opened("force.txt", 1)),
               std::string::npos)
         << r.transcript;
+  }
+}
+
+TEST_F(Dialogue, MissingInputIsReportedWithTheSpectrumFilesItOpened) {
+  const RunResult r = run("1 2 0 nothing.txt force.txt accel.txt\n");
+  EXPECT_EQ(r.exit_status, 0);
+  const std::string expected = banner_and_questions + force_prompt +
+                               " Failed to open file: nothing.txt \n"
+                               "   (No such file or directory) \n"
+                               " File: fft_1.out opened. \n"
+                               " File: fft_half_1.out opened. \n"
+                               " File: fft_full_1.out opened. \n" +
+                               force_prompt +
+                               " File: force.txt opened. \n"
+                               " File: fft_1.out opened. \n"
+                               " File: fft_half_1.out opened. \n"
+                               " File: fft_full_1.out opened. \n";
+  EXPECT_EQ(r.transcript.substr(0, expected.size()), expected);
+}
+
+TEST_F(Dialogue, RefusedInputEmptiesTheSpectrumFilesEvenWhenTheAnswersEnd) {
+  for (const char* name : {"fft_1.out", "fft_half_1.out", "fft_full_1.out"})
+    write_file(dir / name, "old results\n");
+  const RunResult r = run("1 2 0 nothing.txt");
+  EXPECT_EQ(r.exit_status, 1);
+  for (const char* name : {"fft_1.out", "fft_half_1.out", "fft_full_1.out"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(std::filesystem::exists(dir / name));
+    EXPECT_EQ(read_file(dir / name), "");
   }
 }
 

@@ -42,8 +42,9 @@ void bad_file(const TempDir& dir, const std::string& bytes) { write_file(dir / "
 
 const std::string stop_line = "\n\n Standard input ended where a file name was expected; stopping. \n";
 const std::string dt_error = "\n\n  1 samples will be used for FFT\n\n  dt error ";
+// A refused force file: the failure line shows the name as far as its buffer holds it.
 std::string refused(const std::string& name, const std::string& reason) {
-  return " Failed to open file: " + name.substr(0, 259) + " \n   (" + reason + ") \n";
+  return refused_input(name.substr(0, 259), reason, 1);
 }
 const std::string long_name = std::string(200, 'd') + "/" + std::string(58, 'r');  // 259
 
@@ -116,8 +117,8 @@ const std::vector<Row>& catalogue() {
          write_file(d / "H1.out", sixteen_records());
        },
        "1 2 0 fft_1.out force.txt H1.out accel.txt\n",
-       {refused("fft_1.out", "it is one of the files this program writes") + force_prompt,
-        refused("H1.out", "it is one of the files this program writes") + accel_prompt},
+       {refused_input("fft_1.out", "it is one of the files this program writes", 1, true) + force_prompt,
+        refused_input("H1.out", "it is one of the files this program writes", 2, true) + accel_prompt},
        0, 16, 16, 16},
       {"AnswersThatAreNotNumbers", nullptr, "yes Hann none force.txt accel.txt\n",
        {banner_and_questions + force_prompt + refused("yes", "No such file or directory"),

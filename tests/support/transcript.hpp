@@ -26,11 +26,24 @@ inline const std::string banner_and_questions =
 inline const std::string force_prompt = "\n\n Please enter the force input file: \n";
 inline const std::string accel_prompt = "\n\n Please enter the acceleration response file: \n";
 
+// The open reports of a channel's three spectrum files, in slot order.
+inline std::string spectrum_files_opened(int channel) {
+  const std::string c = std::to_string(channel);
+  return " File: fft_" + c + ".out opened. \n File: fft_half_" + c + ".out opened. \n File: fft_full_" +
+         c + ".out opened. \n";
+}
+
 // The four open reports of a channel whose input file is `input`.
 inline std::string opened(const std::string& input, int channel) {
-  const std::string c = std::to_string(channel);
-  return " File: " + input + " opened. \n File: fft_" + c + ".out opened. \n File: fft_half_" + c +
-         ".out opened. \n File: fft_full_" + c + ".out opened. \n";
+  return " File: " + input + " opened. \n" + spectrum_files_opened(channel);
+}
+
+// The report of a refused input: its failure line, the reason, and, unless the input is one of the
+// program's own output files, the opens of the channel's three spectrum files.
+inline std::string refused_input(const std::string& shown, const std::string& reason, int channel,
+                                 bool names_an_output = false) {
+  return " Failed to open file: " + shown + " \n   (" + reason + ") \n" +
+         (names_an_output ? std::string() : spectrum_files_opened(channel));
 }
 
 inline const std::string summary =
