@@ -302,6 +302,36 @@ void skip_space(Stream& in) {
 }
 
 bool number_prefix_value(std::string_view text, double& out) { return prefix_value(text, out); }
+
+std::size_t scan_number(std::string_view text, double& out) {
+  const char* const start = text.data();
+  const char* const end = start + text.size();
+  if (end - start >= detail::plain_room) {
+    double value;
+    if (const char* after = detail::scan_plain_decimal(start, value); after != nullptr) {
+      out = value;
+      return static_cast<std::size_t>(after - start);
+    }
+  }
+  const char* p = start;
+  detail::DecimalText decimal;
+  const detail::DecimalLex kind = detail::lex_decimal(p, end, decimal);
+  if (kind == detail::DecimalLex::no_number) return 0;
+  std::size_t taken;
+  if (kind == detail::DecimalLex::number) {
+    taken = static_cast<std::size_t>(p - start);
+    if (detail::exact_value(decimal, out)) return taken;
+    if (decimal.exact && detail::decimal_value(decimal.mantissa, decimal.exponent, out)) {
+      if (decimal.negative) out = -out;
+      return taken;
+    }
+  } else {
+    BufferCursor cursor{start, end};
+    if (!lex_floating(cursor)) return 0;
+    taken = static_cast<std::size_t>(cursor.p - start);
+  }
+  return prefix_value(std::string_view(start, taken), out) ? taken : 0;
+}
 bool number_prefix_value(std::string_view text, float& out) { return prefix_value(text, out); }
 
 ScanStatus read_double(Stream& in, double& out) {

@@ -37,6 +37,13 @@ ScanStatus read_word(Stream& in, std::string& out);
 bool number_prefix_value(std::string_view text, double& out);
 bool number_prefix_value(std::string_view text, float& out);
 
+// One number at the very start of `text` (no white space first), taken as a %lf conversion takes
+// it: the number of characters taken, with `out` set to their value, or 0 when no number starts
+// there (`out` untouched). For readers that hold a whole file in memory and find the fields
+// themselves; a caller that wants a field to be exactly one number compares the count with the
+// field's length.
+std::size_t scan_number(std::string_view text, double& out);
+
 namespace detail {
 
 enum class Directive : unsigned char { space, int_value, double_value, float_value, word };

@@ -267,5 +267,36 @@ TEST(ScanAgainstCLibrary, RandomDecimalNumbers) {
   }
 }
 
+// The in-memory number: the characters a %lf conversion of the stream takes and the value the
+// C library gives them, whether the text ends right after the number (the general route) or goes
+// on for more than a number's length (the usual case, read without end checks).
+TEST(ScanNumber, TakesWhatTheStreamConversionTakes) {
+  std::mt19937_64 rng(11);
+  std::vector<std::string> texts = {"1.5e3,x", "+.5", "-7;", "1e", "1e+x", "1.2.3", "0x1.8p1",
+                                    "INF", "-Infinity", "nan", "1e400", "-1e-400", "abc", "e5",
+                                    "-x", ".", "", "1.234567e-003", "9.999e+002\t"};
+  for (int i = 0; i < 2000; ++i) texts.push_back(random_number(rng) + ",");
+  for (const std::string& number : texts) {
+    Stream in;
+    in.open_memory_input(number);
+    double streamed = 0;
+    const bool assigned = read_double(in, streamed) == ScanStatus::assigned;
+    const std::size_t taken = number.size() - rest(in).size();
+    for (const std::size_t padding : {std::size_t{0}, std::size_t{200}}) {
+      SCOPED_TRACE("\"" + number + "\" with " + std::to_string(padding) + " bytes after it");
+      const std::string text = number + std::string(padding, ' ');
+      double value = -12345;
+      const std::size_t count = scan_number(text, value);
+      EXPECT_EQ(count, assigned ? taken : 0);
+      if (!assigned) {
+        EXPECT_EQ(value, -12345);
+        continue;
+      }
+      const double want = std::strtod(std::string(number, 0, taken).c_str(), nullptr);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(want)) << value;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vibfrf::textio
