@@ -6,11 +6,15 @@ set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
 
-# What a fresh Debian machine lacks: the compiler and CMake to build, gnuplot to draw.
+# What a fresh Debian machine lacks: the compiler and CMake to build, gnuplot to draw, and
+# the libraries of vibfrf-lab.
 missing=()
 command -v cmake >/dev/null || missing+=(cmake)
 command -v g++ >/dev/null || missing+=(g++)
 command -v gnuplot >/dev/null || missing+=(gnuplot-nox)
+[ -f /usr/include/fftw3.h ] || missing+=(libfftw3-dev)
+[ -f /usr/include/CLI/CLI.hpp ] || missing+=(libcli11-dev)
+[ -d /usr/include/eigen3 ] || missing+=(libeigen3-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ] && command -v apt-get >/dev/null; then
     echo "Installing ${missing[*]} ..."

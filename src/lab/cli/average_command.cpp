@@ -1,0 +1,127 @@
+#include "lab/cli/average_command.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cmath>
+
+#include "lab/cli/average_inputs.hpp"
+#include "lab/cli/average_outputs.hpp"
+#include "lab/cli/average_summary.hpp"
+#include "lab/estimate/average.hpp"
+#include "lab/io/output_folder.hpp"
+
+namespace vibfrf::lab {
+namespace {
+
+// 0 < value <= 1, the range of the window fractions and the double-hit level.
+const CLI::Validator fraction(
+    [](std::string& text) -> std::string {
+      double value = 0;
+      if (!CLI::detail::lexical_cast(text, value) || !(value > 0.0 && value <= 1.0))
+        return "must be a number above 0 and at most 1, not " + text;
+      return {};
+    },
+    "(0,1]", "fraction");
+
+const CLI::Validator scale_factor(
+    [](std::string& text) -> std::string {
+      double value = 0;
+      if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value == 0.0)
+        return "must be a finite number other than 0, not " + text;
+      return {};
+    },
+    "NONZERO", "scale");
+
+const CLI::Validator column_list(
+    [](std::string& text) -> std::string {
+      return parse_columns(text).empty() ? "must be T,F,R[,R2...]: at least three column numbers "
+                                           "from 1, the time, the force and each response, not " +
+                                               text
+                                         : std::string();
+    },
+    "T,F,R[,R2...]", "columns");
+
+}  // namespace
+
+CLI::App* add_average_command(CLI::App& program, AverageOptions& o) {
+  CLI::App* cmd = program.add_subcommand(
+      "average",
+      "Averages hits into the spectra Gff, Gxx and Gfx, the FRFs H1, H2 and Hv and the coherence,\n"
+      "and checks every hit (double hit, overload, leakage, force roll-off).");
+  cmd->footer(
+      "Inputs, one kind a run: --force with --response (vibfrf's time-amplitude files, the k-th\n"
+      "force with the k-th response), or --table (delimited text, one file a hit).\n"
+      "Example:\n"
+      "  vibfrf-lab average --force hit*_force.txt --response hit*_accel.txt \\\n"
+      "      --force-window 0.05 --exponential 0.01 -o out\n"
+      "Writes H1.txt, H2.txt, Hv.txt (f, re, im), H1_mp.txt, H2_mp.txt, Hv_mp.txt (f, magnitude,\n"
+      "phase in degrees), coherence.txt, Gff.txt, Gxx.txt, Gfx.txt and hits.txt into DIR.");
+  auto* force = cmd->add_option("--force", o.force_files, "force files, one a hit (N)")
+                    ->expected(1, -1)
+                    ->type_name("FILE");
+  auto* response = cmd->add_option("--response", o.response_files,
+                                   "response files, one a hit, in the order of the force files")
+                       ->expected(1, -1)
+                       ->type_name("FILE");
+  auto* table = cmd->add_option("--table", o.table_files,
+                                "delimited tables (comma, semicolon, tab or blanks), one a hit")
+                    ->expected(1, -1)
+                    ->type_name("FILE");
+  force->needs(response);
+  response->needs(force);
+  table->excludes(force)->excludes(response);
+  cmd->add_option("--columns", o.columns,
+                  "with --table: the 1-based columns of time, force and each response")
+      ->check(column_list)
+      ->default_str(o.columns);
+  cmd->add_option("-o,--output", o.output, "folder of the results, made when missing")
+      ->required()
+      ->type_name("DIR");
+  cmd->add_option("--window", o.window, "window on both channels")
+      ->check(CLI::IsMember({"rect", "hann"}))
+      ->default_str(o.window);
+  cmd->add_option("--force-window", o.force_window,
+                  "keeps the force for the first fraction F of the record, 0 after")
+      ->check(fraction)
+      ->type_name("F");
+  cmd->add_option("--exponential", o.exponential,
+                  "exponential window on both channels, decaying to E at the last sample")
+      ->check(fraction)
+      ->type_name("E");
+  cmd->add_option("--form", o.form, "FRF form")
+      ->check(CLI::IsMember({"accelerance", "mobility", "receptance"}))
+      ->default_str(o.form);
+  cmd->add_option("--response-type", o.response_type, "what the response sensors measure")
+      ->check(CLI::IsMember({"acceleration", "velocity", "displacement"}))
+      ->default_str(o.response_type);
+  cmd->add_option("--force-scale", o.force_scale, "multiplies every force sample (to N)")
+      ->check(scale_factor)
+      ->type_name("K");
+  cmd->add_option("--response-scale", o.response_scale,
+                  "multiplies every response sample (9.80665 turns g into m/s^2)")
+      ->check(scale_factor)
+      ->type_name("K");
+  cmd->add_option("--reject", o.reject,
+                  "auto leaves double hits and overloads out of the averages; none keeps all")
+      ->check(CLI::IsMember({"auto", "none"}))
+      ->default_str(o.reject);
+  cmd->add_option("--double-hit", o.double_hit,
+                  "a force that rises again above LEVEL x its peak after its pulse is a double hit")
+      ->check(fraction)
+      ->type_name("LEVEL")
+      ->default_str("0.1");
+  return cmd;
+}
+
+void run_average(const AverageOptions& options) {
+  const AverageSettings settings = average_settings(options);
+  const HitSet set = read_hits(options);
+  OutputFolder folder(options.output);
+  const Average result = average_hits(set.hits, set.fs, settings);
+  print_summary(set, result, settings, folder.path());
+  if (result.hits_used == 0) throw no_hit_left(set, result);
+  write_average_results(folder, set, result, settings);
+  folder.commit();
+}
+
+}  // namespace vibfrf::lab

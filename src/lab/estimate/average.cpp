@@ -1,0 +1,98 @@
+#include "lab/estimate/average.hpp"
+
+#include <algorithm>
+
+#include "lab/estimate/estimators.hpp"
+#include "lab/estimate/real_fft.hpp"
+#include "lab/estimate/spectra.hpp"
+
+namespace vibfrf::lab {
+
+bool HitReport::overload() const {
+  return force_overload ||
+         std::any_of(response_overload.begin(), response_overload.end(), [](bool b) { return b; });
+}
+
+namespace {
+
+HitReport check_hit(const Hit& hit, std::span<const Complex> force_lines,
+                    std::span<const double> response_window, const Average& a,
+                    const AverageSettings& settings, std::vector<double>& scratch) {
+  HitReport report;
+  const Pulse pulse = main_pulse(hit.force);
+  report.peak_n = pulse.peak;
+  report.pulse_s = static_cast<double>(pulse.last - pulse.first + 1) / a.fs;
+  report.double_hit = has_double_hit(hit.force, settings.double_hit_level);
+  report.force_overload = samples_at_largest_magnitude(hit.force) >= 3;
+  for (const std::vector<double>& response : hit.responses) {
+    const std::size_t at_top = samples_at_largest_magnitude(response);
+    report.response_overload.push_back(at_top >= 3);
+    report.response_constant.push_back(at_top == response.size());
+    for (std::size_t i = 0; i < response.size(); ++i) scratch[i] = response[i] * response_window[i];
+    report.leakage = report.leakage || leaks(scratch);
+  }
+  std::vector<double> gff(force_lines.size(), 0.0);
+  add_auto_products(force_lines, gff);
+  scale_one_sided(gff, a.n, a.fs, 1);
+  report.rolloff = force_rolloff(gff, a.df);
+  report.used = settings.reject == Rejection::none || !(report.double_hit || report.overload());
+  return report;
+}
+
+}  // namespace
+
+Average average_hits(std::span<const Hit> hits, double fs, const AverageSettings& settings) {
+  Average a;
+  a.fs = fs;
+  a.n = hits.empty() ? 0 : hits.front().force.size();
+  a.df = fs / static_cast<double>(a.n);
+  a.sigma = exponential_sigma(settings.windows.exponential, fs, a.n);
+  if (hits.empty()) return a;
+  const std::size_t responses = hits.front().responses.size();
+
+  RealFft fft(a.n);
+  const std::size_t lines = fft.lines();
+  const ChannelWindows windows = make_windows(settings.windows, a.n);
+  std::vector<Complex> force_lines(lines), response_lines(lines);
+  std::vector<double> scratch(a.n);
+  std::vector<double> gff(lines, 0.0);
+  std::vector<ResponseEstimates> sums(responses);
+  for (ResponseEstimates& r : sums) {
+    r.gxx.assign(lines, 0.0);
+    r.gfx.assign(lines, Complex{});
+  }
+
+  for (const Hit& hit : hits) {
+    fft.transform(hit.force, windows.force, force_lines);
+    a.hits.push_back(check_hit(hit, force_lines, windows.response, a, settings, scratch));
+    if (!a.hits.back().used) continue;
+    ++a.hits_used;
+    add_auto_products(force_lines, gff);
+    for (std::size_t r = 0; r < responses; ++r) {
+      fft.transform(hit.responses[r], windows.response, response_lines);
+      add_auto_products(response_lines, sums[r].gxx);
+      add_cross_products(force_lines, response_lines, sums[r].gfx);
+    }
+  }
+  if (a.hits_used == 0) return a;
+
+  scale_one_sided(gff, a.n, fs, a.hits_used);
+  a.gff = std::move(gff);
+  const int power = jomega_power(settings.form) - jomega_power(settings.response_type);
+  for (ResponseEstimates& r : sums) {
+    scale_one_sided(r.gxx, a.n, fs, a.hits_used);
+    scale_one_sided(r.gfx, a.n, fs, a.hits_used);
+    r.h1.resize(lines);
+    r.h2.resize(lines);
+    r.hv.resize(lines);
+    r.coherence.resize(lines);
+    estimate_frfs(a.gff, r.gxx, r.gfx, {r.h1, r.h2, r.hv, r.coherence});
+    multiply_by_jomega_power(r.h1, a.df, power);
+    multiply_by_jomega_power(r.h2, a.df, power);
+    multiply_by_jomega_power(r.hv, a.df, power);
+    a.responses.push_back(std::move(r));
+  }
+  return a;
+}
+
+}  // namespace vibfrf::lab

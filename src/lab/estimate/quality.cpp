@@ -1,0 +1,73 @@
+#include "lab/estimate/quality.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vibfrf::lab {
+
+Pulse main_pulse(std::span<const double> force) {
+  Pulse pulse;
+  for (std::size_t i = 0; i < force.size(); ++i) {
+    if (std::abs(force[i]) > pulse.peak) {
+      pulse.peak = std::abs(force[i]);
+      pulse.peak_index = i;
+    }
+  }
+  const double floor = 0.05 * pulse.peak;
+  pulse.first = pulse.last = pulse.peak_index;
+  while (pulse.first > 0 && std::abs(force[pulse.first - 1]) >= floor) --pulse.first;
+  while (pulse.last + 1 < force.size() && std::abs(force[pulse.last + 1]) >= floor) ++pulse.last;
+  return pulse;
+}
+
+bool has_double_hit(std::span<const double> force, double level) {
+  const Pulse pulse = main_pulse(force);
+  if (pulse.peak == 0) return false;
+  const double again = level * pulse.peak;
+  for (std::size_t i = pulse.last + 1; i < force.size(); ++i)
+    if (std::abs(force[i]) > again) return true;
+  return false;
+}
+
+std::size_t samples_at_largest_magnitude(std::span<const double> x) {
+  double largest = 0;
+  std::size_t count = 0;
+  for (const double v : x) {
+    const double m = std::abs(v);
+    if (m > largest) {
+      largest = m;
+      count = 1;
+    } else if (m == largest) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+bool leaks(std::span<const double> response) {
+  if (response.empty()) return false;
+  double peak = 0;
+  for (const double v : response) peak = std::max(peak, std::abs(v));
+  const std::size_t tail_start = static_cast<std::size_t>(0.95 * static_cast<double>(response.size()));
+  double sum = 0;
+  for (std::size_t i = tail_start; i < response.size(); ++i) sum += response[i] * response[i];
+  const double rms = std::sqrt(sum / static_cast<double>(response.size() - tail_start));
+  return rms > 0.01 * peak;
+}
+
+Rolloff force_rolloff(std::span<const double> gff, double df) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Rolloff r{nan, nan};
+  if (gff.size() < 2 || !(gff[1] > 0)) return r;
+  for (std::size_t k = 1; k < gff.size(); ++k) {
+    if (std::isnan(r.db10_hz) && gff[k] <= 0.1 * gff[1]) r.db10_hz = static_cast<double>(k) * df;
+    if (gff[k] <= 0.01 * gff[1]) {
+      r.db20_hz = static_cast<double>(k) * df;
+      break;
+    }
+  }
+  return r;
+}
+
+}  // namespace vibfrf::lab

@@ -1,0 +1,48 @@
+#include "lab/io/file_bytes.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "lab/failure.hpp"
+
+namespace vibfrf::lab {
+namespace {
+
+// Closes the descriptor on every way out.
+struct Descriptor {
+  int fd;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+std::string read_file_bytes(const std::filesystem::path& file) {
+  // O_NONBLOCK: opening a FIFO must not wait for a writer before it is found to be no file.
+  Descriptor in{::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+  if (in.fd < 0) throw input_error(file.string(), std::strerror(errno));
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) throw input_error(file.string(), std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) throw input_error(file.string(), "not a regular file");
+  std::string bytes;
+  // One byte more than the file holds, so that its end is seen without growing the buffer.
+  bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+  std::size_t done = 0;
+  for (;;) {
+    if (done == bytes.size()) bytes.resize(done + (done >> 1) + 65536);  // the file grew
+    const ssize_t n = ::read(in.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw input_error(file.string(), std::string("cannot be read: ") + std::strerror(errno));
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+}  // namespace vibfrf::lab

@@ -1,0 +1,61 @@
+#include "lab/io/result_header.hpp"
+
+#include "lab/io/number_text.hpp"
+
+namespace vibfrf::lab {
+namespace {
+
+void line(std::string& out, std::string_view key, std::string_view value) {
+  out += "# ";
+  out += key;
+  out += ": ";
+  out += value;
+  out += '\n';
+}
+
+}  // namespace
+
+std::string header_text(const ResultHeader& h, const std::vector<std::string>& columns,
+                        char separator) {
+  std::string out = "# vibfrf-lab average: " + h.title + "\n";
+  if (!h.form.empty()) line(out, header_key::form, h.form);
+  line(out, header_key::units, h.units);
+  line(out, header_key::fs, number_text(h.fs) + " Hz");
+  line(out, header_key::n, std::to_string(h.n));
+  line(out, header_key::df, number_text(h.df) + " Hz");
+  line(out, header_key::hits,
+       std::to_string(h.hits_used) + " used of " + std::to_string(h.hits_read));
+  line(out, header_key::windows, h.windows);
+  line(out, header_key::sigma, number_text(h.sigma) + " 1/s");
+  std::string labels;
+  for (const std::string& label : h.response_labels) labels += (labels.empty() ? "" : " ") + label;
+  line(out, header_key::responses, labels);
+  out += "# ";
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    if (c > 0) out += separator;
+    out += columns[c];
+  }
+  out += '\n';
+  return out;
+}
+
+bool header_value(std::string_view text, std::string_view key, std::string& value) {
+  while (!text.empty() && text.front() == '#') {
+    const std::size_t end = text.find('\n');
+    std::string_view l = text.substr(0, end);
+    if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+    l.remove_prefix(1);
+    while (!l.empty() && l.front() == ' ') l.remove_prefix(1);
+    if (l.size() > key.size() && l.substr(0, key.size()) == key && l[key.size()] == ':') {
+      l.remove_prefix(key.size() + 1);
+      while (!l.empty() && l.front() == ' ') l.remove_prefix(1);
+      value = std::string(l);
+      return true;
+    }
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+}  // namespace vibfrf::lab

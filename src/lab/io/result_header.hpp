@@ -1,0 +1,57 @@
+// The '#' header lines of the result tables of `average`, which `modes` reads back. Each line but
+// the first and the last is "# key: value"; the last names the columns.
+//   # vibfrf-lab average: H1 = Gfx/Gff
+//   # form: accelerance                  (FRF tables only)
+//   # units: (m/s^2)/N
+//   # fs: 4096 Hz
+//   # N: 8192
+//   # df: 0.5 Hz
+//   # hits: 4 used of 5
+//   # windows: rect; force window 0.05; exponential 0.01
+//   # exponential sigma: 12.5 1/s
+//   # responses: accel
+//   # f_Hz re_accel im_accel
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vibfrf::lab {
+
+namespace header_key {
+inline constexpr std::string_view form = "form";
+inline constexpr std::string_view units = "units";
+inline constexpr std::string_view fs = "fs";
+inline constexpr std::string_view n = "N";
+inline constexpr std::string_view df = "df";
+inline constexpr std::string_view hits = "hits";
+inline constexpr std::string_view windows = "windows";
+inline constexpr std::string_view sigma = "exponential sigma";
+inline constexpr std::string_view responses = "responses";
+}  // namespace header_key
+
+struct ResultHeader {
+  std::string title;  // what the table holds, after "vibfrf-lab average: "
+  std::string form;   // the FRF's form; empty for spectra and the coherence
+  std::string units;
+  double fs = 0;
+  std::size_t n = 0;
+  double df = 0;
+  std::size_t hits_used = 0;
+  std::size_t hits_read = 0;
+  std::string windows;
+  double sigma = 0;
+  std::vector<std::string> response_labels;
+};
+
+// The header lines, ending with the line of column names `columns` (separated by `separator`).
+std::string header_text(const ResultHeader& header, const std::vector<std::string>& columns,
+                        char separator = ' ');
+
+// The value of "# key: value" in a table's header lines, or nothing. Only the '#' lines at the
+// top of `text` are looked at.
+bool header_value(std::string_view text, std::string_view key, std::string& value);
+
+}  // namespace vibfrf::lab

@@ -1,0 +1,217 @@
+#include "lab/io/time_series.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "lab/failure.hpp"
+#include "lab/io/number_text.hpp"
+#include "textio/scan.hpp"
+
+namespace vibfrf::lab {
+namespace {
+
+constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+constexpr bool is_line_end(char c) { return c == '\n' || c == '\r'; }
+
+// What a message shows of a field that should have been a number: its first 40 characters.
+std::string quoted(std::string_view text) {
+  constexpr std::size_t shown = 40;
+  if (text.size() > shown) return "'" + std::string(text.substr(0, shown)) + "...'";
+  return "'" + std::string(text) + "'";
+}
+
+// The whole field as one finite number, or an input error at the field's line.
+double field_number(std::string_view field, bool decimal_comma, const std::filesystem::path& file,
+                    std::size_t line) {
+  double value = 0;
+  std::size_t taken = textio::scan_number(field, value);
+  if (taken != field.size() && decimal_comma && field.find(',') != std::string_view::npos) {
+    std::string dotted(field);
+    std::replace(dotted.begin(), dotted.end(), ',', '.');
+    taken = textio::scan_number(dotted, value) == dotted.size() ? field.size() : 0;
+  }
+  if (taken == 0 || taken != field.size())
+    throw input_error(at_line(file, line), quoted(field) + " is not a number");
+  if (!std::isfinite(value))
+    throw input_error(at_line(file, line), quoted(field) + " is not a finite number");
+  return value;
+}
+
+// Walks the lines of a text: LF, CR LF and CR each end one.
+class Lines {
+ public:
+  explicit Lines(std::string_view text) : rest_(text) {}
+  bool next(std::string_view& line) {
+    if (rest_.empty()) return false;
+    ++number_;
+    const char* const begin = rest_.data();
+    const char* const end = begin + rest_.size();
+    const char* p = static_cast<const char*>(std::memchr(begin, '\n', rest_.size()));
+    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', (p ? p : end) - begin));
+    const char* stop = cr ? cr : (p ? p : end);
+    line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+    if (stop == end) {
+      rest_ = {};
+    } else {
+      const char* after = stop + 1;
+      if (*stop == '\r' && after != end && *after == '\n') ++after;
+      rest_ = std::string_view(after, static_cast<std::size_t>(end - after));
+    }
+    return true;
+  }
+  std::size_t number() const { return number_; }
+
+ private:
+  std::string_view rest_;
+  std::size_t number_ = 0;
+};
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The fields of a line: split at `delimiter`, or at runs of blanks and tabs when it is ' '.
+void split_fields(std::string_view line, char delimiter, std::vector<std::string_view>& fields) {
+  fields.clear();
+  if (delimiter == ' ') {
+    std::size_t i = 0;
+    while (i < line.size()) {
+      while (i < line.size() && is_space(line[i])) ++i;
+      if (i == line.size()) break;
+      const std::size_t start = i;
+      while (i < line.size() && !is_space(line[i])) ++i;
+      fields.push_back(line.substr(start, i - start));
+    }
+    return;
+  }
+  for (;;) {
+    const std::size_t at = line.find(delimiter);
+    fields.push_back(trimmed(line.substr(0, at)));
+    if (at == std::string_view::npos) return;
+    line.remove_prefix(at + 1);
+  }
+}
+
+char delimiter_of(std::string_view line) {
+  for (const char c : {';', ',', '\t'})
+    if (line.find(c) != std::string_view::npos) return c;
+  return ' ';
+}
+
+bool starts_with_number(std::string_view line) {
+  line = trimmed(line);
+  double value;
+  const std::size_t taken = textio::scan_number(line, value);
+  return taken > 0 && (taken == line.size() || !std::isalnum(static_cast<unsigned char>(line[taken])));
+}
+
+}  // namespace
+
+TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file) {
+  TimeSeries series;
+  series.channels.resize(1);
+  std::vector<double>& values = series.channels[0];
+  std::size_t line = 1;
+  bool want_time = true;
+  const char* p = bytes.data();
+  const char* const end = p + bytes.size();
+  while (p != end) {
+    const char c = *p;
+    if (c == '\n' || (c == '\r' && (p + 1 == end || p[1] != '\n'))) ++line;
+    if (is_space(c) || is_line_end(c)) {
+      ++p;
+      continue;
+    }
+    const std::string_view rest(p, static_cast<std::size_t>(end - p));
+    const char* word_end = p;
+    while (word_end != end && !is_space(*word_end) && !is_line_end(*word_end)) ++word_end;
+    const std::string_view word(p, static_cast<std::size_t>(word_end - p));
+    double value = 0;
+    if (textio::scan_number(rest, value) != word.size()) {
+      const std::string hint =
+          series.time.empty() ? " (this format has no header lines; a file with a header is read "
+                                "with --table)"
+                              : "";
+      throw input_error(at_line(file, line), quoted(word) + " is not a number" + hint);
+    }
+    if (!std::isfinite(value))
+      throw input_error(at_line(file, line), quoted(word) + " is not a finite number");
+    if (want_time) {
+      series.time.push_back(value);
+      series.lines.push_back(static_cast<std::uint32_t>(line));
+    } else {
+      values.push_back(value);
+    }
+    want_time = !want_time;
+    p = word_end;
+  }
+  if (!want_time)
+    throw input_error(at_line(file, series.lines.back()),
+                      "the time " + number_text(series.time.back()) + " has no amplitude after it");
+  return series;
+}
+
+TimeSeries parse_table(std::string_view bytes, const std::filesystem::path& file,
+                       std::span<const std::size_t> columns) {
+  TimeSeries series;
+  series.channels.resize(columns.size() - 1);
+  const std::size_t widest = *std::max_element(columns.begin(), columns.end());
+  Lines lines(bytes);
+  std::string_view line;
+  std::string_view header;
+  char delimiter = 0;
+  std::vector<std::string_view> fields;
+  while (lines.next(line)) {
+    if (trimmed(line).empty()) continue;
+    if (delimiter == 0) {
+      if (!starts_with_number(line)) {
+        header = line;
+        continue;
+      }
+      delimiter = delimiter_of(line);
+      split_fields(header, delimiter_of(header), fields);
+      for (std::size_t k = 1; k < columns.size(); ++k)
+        series.labels.push_back(columns[k] <= fields.size() ? std::string(fields[columns[k] - 1])
+                                                            : std::string());
+    }
+    split_fields(line, delimiter, fields);
+    if (fields.size() < widest)
+      throw input_error(at_line(file, lines.number()),
+                        "holds " + std::to_string(fields.size()) + " fields, but column " +
+                            std::to_string(widest) + " is wanted");
+    const bool decimal_comma = delimiter == ';';
+    series.time.push_back(field_number(fields[columns[0] - 1], decimal_comma, file, lines.number()));
+    for (std::size_t k = 1; k < columns.size(); ++k)
+      series.channels[k - 1].push_back(
+          field_number(fields[columns[k] - 1], decimal_comma, file, lines.number()));
+    series.lines.push_back(static_cast<std::uint32_t>(lines.number()));
+  }
+  return series;
+}
+
+double sample_rate(const TimeSeries& series, const std::filesystem::path& file) {
+  const std::size_t n = series.time.size();
+  if (n == 0) throw input_error(file.string(), "holds no samples");
+  if (n == 1)
+    throw input_error(file.string(), "holds one sample; a record needs at least two");
+  const double span = series.time.back() - series.time.front();
+  const double step = span / static_cast<double>(n - 1);
+  if (!(step > 0) || !std::isfinite(step))
+    throw input_error(file.string(), "its times do not increase (first " +
+                                         number_text(series.time.front()) + " s, last " +
+                                         number_text(series.time.back()) + " s)");
+  for (std::size_t i = 1; i < n; ++i) {
+    const double this_step = series.time[i] - series.time[i - 1];
+    if (std::abs(this_step - step) > 1e-3 * step)
+      throw input_error(at_line(file, series.lines[i]),
+                        "the time steps by " + number_text(this_step) + " s, but the record's " +
+                            "mean step is " + number_text(step) +
+                            " s; samples must be evenly spaced (within 0.1 %)");
+  }
+  return 1.0 / step;
+}
+
+}  // namespace vibfrf::lab
