@@ -15,12 +15,21 @@ std::filesystem::path program_path() { return VIBFRF_PROGRAM; }
 
 RunResult run_program(const std::filesystem::path& dir, std::string_view standard_input,
                       std::chrono::milliseconds timeout) {
+  return run_command(dir, program_path(), {}, standard_input, timeout);
+}
+
+RunResult run_command(const std::filesystem::path& dir, const std::filesystem::path& program_file,
+                      const std::vector<std::string>& arguments, std::string_view standard_input,
+                      std::chrono::milliseconds timeout) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0 ||
       ::pipe2(err_pipe, O_CLOEXEC) != 0)
     throw std::runtime_error("pipe failed");
   ::signal(SIGPIPE, SIG_IGN);  // a program that stops reading early must not end the test
-  const std::string program = program_path().string();
+  const std::string program = program_file.string();
+  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
   const std::string where = dir.string();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -31,7 +40,7 @@ RunResult run_program(const std::filesystem::path& dir, std::string_view standar
     ::dup2(out_pipe[1], STDOUT_FILENO);
     ::dup2(err_pipe[1], STDERR_FILENO);
     if (::chdir(where.c_str()) != 0) ::_exit(126);
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   ::close(in_pipe[0]);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vibfrf::testing {
 
@@ -22,6 +23,11 @@ struct RunResult {
 std::filesystem::path program_path();
 
 RunResult run_program(const std::filesystem::path& dir, std::string_view standard_input,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+// Any program, with its arguments, run the same way.
+RunResult run_command(const std::filesystem::path& dir, const std::filesystem::path& program,
+                      const std::vector<std::string>& arguments, std::string_view standard_input,
                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace vibfrf::testing
