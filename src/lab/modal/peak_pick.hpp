@@ -1,0 +1,28 @@
+// The quick look: natural frequencies and damping read off the peaks of the summed magnitude
+// Σ_o |H_o| of the FRFs. A peak's frequency comes from the parabola through the three lines
+// around it; its damping ratio from the half-power bandwidth, ζ = (f2 − f1)/(2·fn), where f1 and
+// f2 are the frequencies, interpolated between lines, at which the sum has fallen to 1/√2 of the
+// peak on either side. These are the damped frequency and the damping as the FRFs show them
+// (the exponential window's decay included); close or heavily damped modes bias both.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "lab/modal/frf_lines.hpp"
+
+namespace vibfrf::lab {
+
+struct Peak {
+  std::size_t line = 0;  // the line of the largest sum
+  double f_hz = 0;       // interpolated
+  double zeta = 0;       // from the half-power bandwidth
+  double height = 0;     // of the summed magnitude, interpolated
+};
+
+// The peaks whose sum falls to half power on both sides within the lines before rising above
+// the peak again. With wanted = 0, those at least 1 % of the highest; otherwise the `wanted`
+// highest. By frequency.
+std::vector<Peak> pick_peaks(const FrfLines& lines, std::size_t wanted);
+
+}  // namespace vibfrf::lab
