@@ -6,6 +6,7 @@
 #include <new>
 
 #include "lab/cli/average_command.hpp"
+#include "lab/cli/modes_command.hpp"
 #include "lab/failure.hpp"
 
 #ifndef VIBFRF_VERSION
@@ -27,6 +28,8 @@ int run_lab(int argc, const char* const* argv) {
 
   AverageOptions average;
   CLI::App* average_command = add_average_command(program, average);
+  ModesOptions modes;
+  CLI::App* modes_command = add_modes_command(program, modes);
 
   try {
     program.parse(argc, argv);
@@ -37,6 +40,7 @@ int run_lab(int argc, const char* const* argv) {
 
   try {
     if (average_command->parsed()) run_average(average);
+    if (modes_command->parsed()) run_modes(modes);
     return 0;
   } catch (const Failure& failure) {
     std::fprintf(stderr, "vibfrf-lab: %s\n", failure.what());

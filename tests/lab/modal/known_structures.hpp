@@ -13,7 +13,7 @@
 
 #include "lab/modal/frf_lines.hpp"
 
-namespace vibfrf::lab::testing {
+namespace vibfrf::lab::known {
 
 struct KnownMode {
   double fn_hz;
@@ -81,4 +81,4 @@ inline std::vector<KnownMode> with_added_decay(std::vector<KnownMode> modes, dou
   return modes;
 }
 
-}  // namespace vibfrf::lab::testing
+}  // namespace vibfrf::lab::known

@@ -16,8 +16,8 @@
 namespace vibfrf::lab {
 namespace {
 
-using testing::KnownMode;
-using testing::known_frfs;
+using known::KnownMode;
+using known::known_frfs;
 
 struct Case {
   std::string name;
@@ -67,10 +67,10 @@ TEST(ModalFit, FindsTheModesOfKnownStructures) {
   std::printf("  %-34s %-23s | %-23s | error\n", "case", "true fn, zeta", "fitted fn, zeta");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::KnownFrfs frfs =
-        known_frfs(c.sigma > 0 ? testing::with_added_decay(c.modes, c.sigma) : c.modes, c.power,
+    known::KnownFrfs frfs =
+        known_frfs(c.sigma > 0 ? known::with_added_decay(c.modes, c.sigma) : c.modes, c.power,
                    c.first_hz, c.last_hz, c.df);
-    if (c.noise > 0) testing::add_noise(frfs, c.noise, 7);
+    if (c.noise > 0) known::add_noise(frfs, c.noise, 7);
     ModalSettings settings;
     settings.jomega_power = c.power;
     settings.sigma = c.sigma;
@@ -89,7 +89,7 @@ TEST(ModalFit, ResiduesAtThreePointsAreTheModeShapes) {
                                         {258, 0.015, {1.0, -2.0, 1.0}}};
   for (const int power : {0, 1, 2}) {
     SCOPED_TRACE("power of j omega " + std::to_string(power));
-    testing::KnownFrfs frfs = known_frfs(modes, power, 20, 500, 0.5);
+    known::KnownFrfs frfs = known_frfs(modes, power, 20, 500, 0.5);
     ModalSettings settings;
     settings.jomega_power = power;
     const ModalFit fit = fit_modes(frfs.lines(), settings);
@@ -113,7 +113,7 @@ TEST(ModalFit, ResiduesAreThoseOfTheFormFitted) {
   const Complex receptance_residue = 1.0 / (Complex(0, 2) * mode.mass * pole.imag());
   for (const int power : {0, 1, 2}) {
     SCOPED_TRACE("power of j omega " + std::to_string(power));
-    testing::KnownFrfs frfs = known_frfs({mode}, power, 20, 500, 0.5);
+    known::KnownFrfs frfs = known_frfs({mode}, power, 20, 500, 0.5);
     ModalSettings settings;
     settings.jomega_power = power;
     const ModalFit fit = fit_modes(frfs.lines(), settings);
@@ -125,8 +125,8 @@ TEST(ModalFit, ResiduesAreThoseOfTheFormFitted) {
 }
 
 TEST(ModalFit, ModesAsksForTheMostStableColumns) {
-  testing::KnownFrfs frfs = known_frfs({{100, 0.02}, {400, 0.01}}, 2, 20, 500, 0.5);
-  testing::add_noise(frfs, 0.01, 3);
+  known::KnownFrfs frfs = known_frfs({{100, 0.02}, {400, 0.01}}, 2, 20, 500, 0.5);
+  known::add_noise(frfs, 0.01, 3);
   ModalSettings settings;
   settings.modes = 1;
   const ModalFit one = fit_modes(frfs.lines(), settings);
@@ -153,7 +153,7 @@ TEST(ModalFit, PeakPickingWithinTwoLinesOfEachMode) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const double df = 0.5;
-    testing::KnownFrfs frfs = known_frfs(row.modes, row.power, 20, 500, df);
+    known::KnownFrfs frfs = known_frfs(row.modes, row.power, 20, 500, df);
     ModalSettings settings;
     settings.method = ModalMethod::peak;
     settings.jomega_power = row.power;

@@ -1,0 +1,184 @@
+// The reader of FRF tables (see frf_records.hpp).
+#include <cmath>
+#include <cstring>
+
+#include "lab/failure.hpp"
+#include "lab/io/frf_records.hpp"
+#include "lab/io/recordings.hpp"
+#include "lab/io/result_header.hpp"
+#include "textio/scan.hpp"
+
+namespace vibfrf::lab {
+namespace {
+
+constexpr std::string_view our_title = "# vibfrf-lab average:";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool is_separator(char c) { return c == ',' || c == ';'; }
+
+std::string_view trimmed(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// The next line of `rest` (LF, CR LF or CR ends it), taken off the front.
+std::string_view next_line(std::string_view& rest) {
+  const std::size_t end = rest.find_first_of("\r\n");
+  const std::string_view line = rest.substr(0, end);
+  if (end == std::string_view::npos) {
+    rest = {};
+  } else {
+    const std::size_t after = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? end + 2 : end + 1;
+    rest.remove_prefix(after);
+  }
+  return line;
+}
+
+// Fields split at runs of blanks and tabs, and at each comma or semicolon.
+void split_fields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  std::size_t i = 0;
+  bool after_separator = false;
+  for (;;) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    if (i == line.size()) {
+      if (after_separator) fields.emplace_back();  // "1,2," ends with an empty field
+      return;
+    }
+    const std::size_t start = i;
+    while (i < line.size() && !is_blank(line[i]) && !is_separator(line[i])) ++i;
+    const std::string_view field = line.substr(start, i - start);
+    while (i < line.size() && is_blank(line[i])) ++i;
+    after_separator = i < line.size() && is_separator(line[i]);
+    if (after_separator) ++i;
+    if (!field.empty() || after_separator) fields.push_back(field);
+  }
+}
+
+std::string quoted(std::string_view text) {
+  constexpr std::size_t shown = 40;
+  return "'" + std::string(text.substr(0, shown)) + (text.size() > shown ? "...'" : "'");
+}
+
+// The whole field as one number (nan and inf included), or nothing.
+std::optional<double> number_in(std::string_view field) {
+  double value = 0;
+  if (field.empty() || textio::scan_number(field, value) != field.size()) return std::nullopt;
+  return value;
+}
+
+// What the '#' header lines of one of our tables say about the FRFs in it.
+void read_header(std::string_view bytes, const std::filesystem::path& file, FrfRecord& common,
+                 std::vector<std::string>& labels) {
+  std::string value;
+  const bool ours = bytes.substr(0, our_title.size()) == our_title;
+  if (header_value(bytes, header_key::form, value)) {
+    common.form = form_named(value);
+    if (!common.form)
+      throw input_error(file.string(), "its header names the form '" + value +
+                                           "'; accelerance, mobility or receptance is expected");
+  } else if (ours) {
+    const std::string_view first = next_line(bytes);
+    throw input_error(file.string(), "holds '" + std::string(trimmed(first.substr(our_title.size()))) +
+                                         "', not an FRF: give H1.txt, H2.txt or Hv.txt");
+  }
+  if (ours && bytes.substr(0, bytes.find('\n')).find("magnitude and phase") != std::string_view::npos)
+    throw input_error(file.string(), "holds magnitude and phase: give the table of re, im (H1.txt, "
+                                     "not H1_mp.txt)");
+  if (header_value(bytes, header_key::sigma, value)) {
+    double sigma = 0;
+    const std::size_t taken = textio::scan_number(value, sigma);
+    if (taken == 0 || !std::isfinite(sigma) || sigma < 0.0)
+      throw input_error(file.string(), "its header's exponential sigma '" + value +
+                                           "' is not a number of 1/s, 0 or more");
+    common.sigma = sigma;
+  }
+  if (header_value(bytes, header_key::responses, value)) {
+    std::vector<std::string_view> words;
+    split_fields(value, words);
+    for (const std::string_view w : words)
+      if (!w.empty()) labels.emplace_back(w);
+  }
+}
+
+}  // namespace
+
+std::optional<Form> form_named(std::string_view name) {
+  for (const Form f : {Form::accelerance, Form::mobility, Form::receptance})
+    if (name == name_of(f)) return f;
+  return std::nullopt;
+}
+
+std::vector<FrfRecord> parse_frf_table(std::string_view bytes, const std::filesystem::path& file) {
+  FrfRecord common;
+  std::vector<std::string> labels;
+  read_header(bytes, file, common, labels);
+
+  std::vector<double> frequency;
+  std::vector<std::vector<Complex>> values;
+  std::vector<std::string_view> fields;
+  std::size_t width = 0;  // fields a line, from the first line of numbers
+  std::size_t number = 0;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    const std::string_view line = trimmed(next_line(rest));
+    ++number;
+    if (line.empty() || line.front() == '#') continue;
+    split_fields(line, fields);
+    if (width == 0 && !number_in(fields.front())) continue;  // the names of the columns
+    if (width == 0) {
+      width = fields.size();
+      if (width < 3 || width % 2 == 0)
+        throw input_error(at_line(file, number),
+                          "holds " + std::to_string(width) + " fields; an FRF table holds the " +
+                              "frequency, then re and im of each FRF (3, 5, 7... fields)");
+      values.resize((width - 1) / 2);
+    }
+    if (fields.size() != width)
+      throw input_error(at_line(file, number), "holds " + std::to_string(fields.size()) +
+                                                   " fields, but the table's first line holds " +
+                                                   std::to_string(width));
+    double row[3] = {};
+    for (std::size_t c = 0; c < width; ++c) {
+      const std::optional<double> v = number_in(fields[c]);
+      if (!v) throw input_error(at_line(file, number), quoted(fields[c]) + " is not a number");
+      if (c == 0) {
+        if (!std::isfinite(*v))
+          throw input_error(at_line(file, number), "the frequency " + quoted(fields[c]) + " is not finite");
+        if (!frequency.empty() && !(*v > frequency.back()))
+          throw input_error(at_line(file, number), "the frequency " + quoted(fields[c]) +
+                                                       " does not increase from the line before");
+        frequency.push_back(*v);
+        continue;
+      }
+      row[1 + (c - 1) % 2] = *v;
+      if (c % 2 == 0) values[(c - 1) / 2].emplace_back(row[1], row[2]);
+    }
+  }
+  if (frequency.empty())
+    throw input_error(file.string(), "holds no frequency lines (an FRF table holds the frequency, "
+                                     "then re and im of each FRF, a line each)");
+  if (!labels.empty() && labels.size() != values.size())
+    throw input_error(file.string(), "its header names " + std::to_string(labels.size()) +
+                                         " responses but its lines hold " +
+                                         std::to_string(values.size()) +
+                                         (values.size() == 1 ? " re, im pair" : " re, im pairs"));
+
+  std::vector<FrfRecord> records;
+  const std::string stem = clean_label(file.stem().string(), "frf");
+  for (std::size_t o = 0; o < values.size(); ++o) {
+    FrfRecord r = common;
+    r.label = !labels.empty()       ? clean_label(labels[o], stem)
+              : values.size() == 1 ? stem
+                                    : stem + "_" + std::to_string(o + 1);
+    r.source = values.size() == 1 ? file.string()
+                                  : file.string() + " (FRF " + std::to_string(o + 1) + ")";
+    r.frequency_hz = frequency;
+    r.values = std::move(values[o]);
+    records.push_back(std::move(r));
+  }
+  return records;
+}
+
+}  // namespace vibfrf::lab
