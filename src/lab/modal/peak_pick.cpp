@@ -50,7 +50,7 @@ std::vector<Peak> pick_peaks(const FrfLines& lines, std::size_t wanted) {
     const auto f2 = half_power_crossing(sum, f, k, level, p.height, +1);
     if (!f1 || !f2) continue;
     p.zeta = (*f2 - *f1) / (2.0 * p.f_hz);
-    peaks.push_back(p);
+    if (p.zeta < 1.0) peaks.push_back(p);  // a hump that wide is no mode
   }
   std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.height > b.height; });
   if (wanted > 0) {
