@@ -3,6 +3,7 @@
 #include <Eigen/Dense>
 
 #include <cassert>
+#include <span>
 #include <cmath>
 #include <numbers>
 
@@ -23,7 +24,8 @@ struct PowerSums {
   std::vector<std::vector<Complex>> t;  // per FRF: Σ |H|²·Ω^d, d = 0 … n
 };
 
-PowerSums power_sums(const FrfLines& lines, std::size_t n, double dt) {
+// `weight`: one per line (each line's terms are multiplied by it), or empty for none.
+PowerSums power_sums(const FrfLines& lines, std::size_t n, double dt, std::span<const double> weight) {
   PowerSums p;
   p.max_order = n;
   p.r.assign(n + 1, Complex{});
@@ -39,8 +41,9 @@ PowerSums power_sums(const FrfLines& lines, std::size_t n, double dt) {
   std::vector<Complex> power(n + 1);
   for (std::size_t k = 0; k < lines.frequency_hz.size(); ++k) {
     const double angle = -2.0 * std::numbers::pi * lines.frequency_hz[k] * dt;
+    const double w = weight.empty() ? 1.0 : weight[k];
     for (std::size_t d = 0; d <= n; ++d) {
-      power[d] = std::polar(1.0, angle * static_cast<double>(d));
+      power[d] = std::polar(w, angle * static_cast<double>(d));
       p.r[d] += power[d];
     }
     for (std::size_t o = 0; o < lines.frfs.size(); ++o) {
@@ -93,14 +96,38 @@ Eigen::VectorXcd roots(const VectorXd& a) {
   return solver.eigenvalues();
 }
 
+// 1/|D(Ω_k)|² at every line, D the real polynomial whose roots are the given poles and their
+// conjugates, scaled to a mean of 1.
+std::vector<double> line_weights(std::span<const double> frequency_hz, std::span<const Complex> poles,
+                                 double dt) {
+  std::vector<double> weight(frequency_hz.size());
+  double sum = 0;
+  for (std::size_t k = 0; k < frequency_hz.size(); ++k) {
+    const Complex omega = std::polar(1.0, -2.0 * std::numbers::pi * frequency_hz[k] * dt);
+    double d = 1.0;
+    for (const Complex pole : poles) {
+      const Complex z = std::exp(-pole * dt);
+      d *= std::norm(omega - z) * std::norm(omega - std::conj(z));
+    }
+    weight[k] = 1.0 / d;
+    sum += weight[k];
+  }
+  if (!std::isfinite(sum) || !(sum > 0.0)) return {};
+  for (double& w : weight) w *= static_cast<double>(weight.size()) / sum;
+  return weight;
+}
+
 }  // namespace
 
 double lscf_time_step(double top_hz) { return 1.0 / (2.0 * top_hz); }
 
-std::vector<OrderPoles> lscf_poles(const FrfLines& lines, std::size_t max_order) {
+std::vector<OrderPoles> lscf_poles(const FrfLines& lines, std::size_t max_order,
+                                   std::span<const Complex> weighting_poles) {
   assert(max_order >= 2 && lines.frequency_hz.size() >= max_order && !lines.frfs.empty());
   const double dt = lscf_time_step(lines.frequency_hz.back());
-  const PowerSums sums = power_sums(lines, max_order, dt);
+  const std::vector<double> weight =
+      weighting_poles.empty() ? std::vector<double>{} : line_weights(lines.frequency_hz, weighting_poles, dt);
+  const PowerSums sums = power_sums(lines, max_order, dt, weight);
   std::vector<OrderPoles> orders;
   for (std::size_t n = 2; n <= max_order; ++n) {
     OrderPoles order{n, {}};

@@ -10,10 +10,16 @@ ModalFit fit_modes(const FrfLines& lines, const ModalSettings& settings) {
   ModalFit fit;
   const Band band{lines.frequency_hz.front(), lines.frequency_hz.back()};
   if (settings.method == ModalMethod::lscf) {
-    const std::vector<OrderPoles> orders = lscf_poles(lines, settings.max_order);
-    fit.diagram = stabilisation_diagram(orders, band, settings.sigma);
-    for (const std::size_t i : select_physical_poles(fit.diagram, settings.modes,
-                                                     physical_column_length(settings.max_order))) {
+    // A first, unweighted fit finds the physical poles; the second, weighted by them, places
+    // them (see lscf.hpp).
+    const std::size_t min_column = physical_column_length(settings.max_order);
+    std::vector<DiagramPole> first = stabilisation_diagram(lscf_poles(lines, settings.max_order), band, settings.sigma);
+    std::vector<Complex> weighting;
+    for (const std::size_t i : select_physical_poles(first, 0, min_column)) weighting.push_back(first[i].measured);
+    fit.diagram = weighting.empty()
+                      ? std::move(first)
+                      : stabilisation_diagram(lscf_poles(lines, settings.max_order, weighting), band, settings.sigma);
+    for (const std::size_t i : select_physical_poles(fit.diagram, settings.modes, min_column)) {
       const DiagramPole& p = fit.diagram[i];
       fit.modes.push_back({p.measured, p.mode, p.order, p.column});
     }

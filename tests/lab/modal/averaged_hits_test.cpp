@@ -79,10 +79,12 @@ TEST(AveragedHits, ModesOfTheSimulatedStructure) {
   };
   const Mode first{1.0, 3.95e5, 25.0}, second{0.5, 3.2e6, 60.0};
   const Mode light{1.0, 3.95e5, 6.25};  // ζ = 0.5 %: still ringing at the end of the record
+  const Mode close{1.0, 4.188e5, 25.9};  // 103 Hz, ζ = 2 %: the two peaks merge into one
   const Row rows[] = {
       {"two modes, rectangular window", {{first, second}, {{1.0}, {1.0}}}, 1.0, 0.03},
       {"exponential window to 1 %: its decay taken out", {{light, second}, {{1.0}, {1.0}}}, 0.01, 0.05},
       {"three points", {{first, second}, {{1.0, 0.6, -0.4}, {0.5, -1.0, 0.8}}}, 1.0, 0.03},
+      {"two modes 3 % apart, like damping", {{first, close}, {{1.0}, {1.0}}}, 1.0, 0.05},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);

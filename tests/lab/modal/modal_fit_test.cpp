@@ -32,7 +32,7 @@ struct Case {
 
 // Prints a row of the accuracy table: true against fitted.
 void report(const Case& c, const KnownMode& truth, const NaturalMode& fitted) {
-  std::printf("  %-34s %9.4f Hz %8.5f | %9.4f Hz %8.5f | %+.4f %% %+.2f %%\n", c.name.c_str(), truth.fn_hz,
+  std::printf("  %-38s %9.4f Hz %8.5f | %9.4f Hz %8.5f | %+.4f %% %+.2f %%\n", c.name.c_str(), truth.fn_hz,
               truth.zeta, fitted.fn_hz, fitted.zeta, 100.0 * (fitted.fn_hz / truth.fn_hz - 1.0),
               100.0 * (fitted.zeta / truth.zeta - 1.0));
 }
@@ -61,10 +61,11 @@ TEST(ModalFit, FindsTheModesOfKnownStructures) {
       {"receptance", two, 0},
       {"noise 0.5 % of the RMS", two, 2, 20, 500, 0.5, 0.005, 0, 5e-4, 0.05},
       {"noise 2 % of the RMS", two, 2, 20, 500, 0.5, 0.02, 0, 1e-3, 0.10},
+      {"two modes 3 % apart, noise 0.5 %", {{100, 0.01}, {103, 0.011}}, 2, 20, 500, 0.5, 0.005},
       {"exponential window, sigma 5 1/s", two, 2, 20, 500, 0.5, 0, 5.0},
       {"band from 50 Hz, modes near both ends", {{60, 0.02}, {480, 0.01}}, 2, 50, 500},
   };
-  std::printf("  %-34s %-23s | %-23s | error\n", "case", "true fn, zeta", "fitted fn, zeta");
+  std::printf("  %-38s %-23s | %-23s | error\n", "case", "true fn, zeta", "fitted fn, zeta");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     known::KnownFrfs frfs =
