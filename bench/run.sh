@@ -30,3 +30,7 @@ echo "== whole runs"
 python=/usr/bin/python3
 [ -x "$python" ] || python=python3
 "$python" bench/whole_program.py "$build"
+
+echo
+echo "== vibfrf-lab average"
+"$python" bench/lab_average.py "$build"

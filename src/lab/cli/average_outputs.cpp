@@ -168,9 +168,8 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
   add_spectra(tables, h, set, a, settings);
   tables.push_back({"hits.txt", [=, &set, &a] { return hits_table(h, set, a); }});
 
-  std::vector<std::string> texts(tables.size());
-  for_each_index(tables.size(), [&](std::size_t i) { texts[i] = tables[i].make(); });
-  for (std::size_t i = 0; i < tables.size(); ++i) folder.write(tables[i].name, texts[i]);
+  // Each table is written as soon as it is made, so that only a few are held at a time.
+  for_each_index(tables.size(), [&](std::size_t i) { folder.write(tables[i].name, tables[i].make()); });
 }
 
 }  // namespace vibfrf::lab
