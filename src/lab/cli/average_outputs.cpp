@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "lab/cli/average_summary.hpp"
+#include "lab/estimate/plot_samples.hpp"
 #include "lab/io/result_header.hpp"
 #include "lab/io/table_text.hpp"
 #include "lab/parallel.hpp"
@@ -153,6 +154,33 @@ std::string hits_table(ResultHeader h, const HitSet& set, const Average& a) {
   return t.take();
 }
 
+// Every hit's force and responses, thinned out for a picture (the report plots them): in full
+// over 0.1 s from the impact, the rest in blocks that keep the peaks. t_s counts from the hit's
+// first sample, so that hits lie over each other.
+std::string hits_time_table(ResultHeader h, const HitSet& set, const Average& a,
+                            std::string_view response_unit) {
+  h.form.clear();
+  h.title = "every hit's records, thinned out for plotting (in full around the impact)";
+  h.units = "s, N, " + std::string(response_unit);
+  std::vector<std::string> names = {"hit", "t_s", "force"};
+  for (const std::string& label : set.response_labels) names.push_back(label);
+  TableText t;
+  t.raw(header_text(h, names));
+  const std::size_t impact = std::min(a.n / 4, static_cast<std::size_t>(std::lround(0.1 * a.fs)));
+  for (std::size_t k = 0; k < set.hits.size(); ++k) {
+    const Hit& hit = set.hits[k];
+    const std::vector<double>& first_response = hit.responses.empty() ? hit.force : hit.responses[0];
+    for (const std::size_t i : plot_samples(hit.force, first_response, impact, 4096)) {
+      t.field(static_cast<double>(k + 1));
+      t.field(static_cast<double>(i) / a.fs);
+      t.field(hit.force[i]);
+      for (const std::vector<double>& response : hit.responses) t.field(response[i]);
+      t.end_row();
+    }
+  }
+  return t.take();
+}
+
 }  // namespace
 
 void write_average_results(OutputFolder& folder, const HitSet& set, const Average& a,
@@ -167,6 +195,8 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
                                   h, set, a);
   add_spectra(tables, h, set, a, settings);
   tables.push_back({"hits.txt", [=, &set, &a] { return hits_table(h, set, a); }});
+  const std::string_view response_unit = unit_of(settings.response_type);
+  tables.push_back({"hits_time.txt", [=, &set, &a] { return hits_time_table(h, set, a, response_unit); }});
 
   // Each table is written as soon as it is made, so that only a few are held at a time.
   for_each_index(tables.size(), [&](std::size_t i) { folder.write(tables[i].name, tables[i].make()); });
