@@ -70,8 +70,7 @@ std::size_t hit_value(std::string_view option, std::string_view text, std::size_
   const std::vector<std::string_view> parts = comma_separated(text);
   if (parts.size() > 1 + most)
     throw BadCommandLine(std::string(option) + ": give the hit's number and at most " +
-                         std::to_string(most) + (most == 1 ? " number" : " numbers") +
-                         " after it");
+                         std::to_string(most) + (most == 1 ? " number" : " numbers") + " after it");
   const auto hit = whole_value<std::size_t>(option, parts[0]);
   if (hit == 0) throw BadCommandLine(std::string(option) + ": hits are numbered from 1");
   for (std::size_t i = 1; i < parts.size(); ++i) more.push_back(real_value(option, parts[i]));
@@ -220,9 +219,12 @@ Settings parse_command_line(const std::vector<std::string_view>& args) {
     }
     if (is_flag(option)) {
       if (value) throw BadCommandLine(std::string(option) + " takes no value");
-      if (option == "--table") g.table = true;
-      else if (option == "--continuous") g.continuous = true;
-      else s.help = true;
+      if (option == "--table")
+        g.table = true;
+      else if (option == "--continuous")
+        g.continuous = true;
+      else
+        s.help = true;
       continue;
     }
     if (option.substr(0, 2) != "--")
@@ -241,12 +243,12 @@ Settings parse_command_line(const std::vector<std::string_view>& args) {
   if (s.out.empty() || s.force_file.empty() || s.accel_file.empty())
     throw BadCommandLine("a directory or file name is empty");
   std::set<std::filesystem::path> names;
-  for (const std::string& name : record_file_names(s.series, s.layout, s.force_file,
-                                                   s.accel_file, "recording.csv"))
+  for (const std::string& name :
+       record_file_names(s.series, s.layout, s.force_file, s.accel_file, "recording.csv"))
     if (!names.insert(std::filesystem::path(name).lexically_normal()).second)
       throw BadCommandLine("the force and the acceleration need two different files");
-  const std::string problem = s.take == Take::continuous ? problem_with_recording(s.series)
-                                                         : problem_with_hits(s.series);
+  const std::string problem =
+      s.take == Take::continuous ? problem_with_recording(s.series) : problem_with_hits(s.series);
   if (!problem.empty()) throw BadCommandLine(problem);
   return s;
 }

@@ -57,8 +57,7 @@ std::string problem_with_series(const HitSeries& s) {
     return "the spread of the peak forces must be a fraction from 0 up to (not including) 1";
   if (std::string problem = problem_with_shapes(s); !problem.empty()) return problem;
   const DoubleHit& d = s.double_hit;
-  if (d.hit > s.hits)
-    return "the double hit is " + hit_name(d.hit) + ", but " + hit_count(s.hits);
+  if (d.hit > s.hits) return "the double hit is " + hit_name(d.hit) + ", but " + hit_count(s.hits);
   const double shortest_bounce = s.test.pulse_length + 2.0 / s.test.rate;
   if (d.hit != 0 && !(std::isfinite(d.delay) && d.delay >= shortest_bounce))
     return "the double hit's second pulse must start at least " + shortest_text(shortest_bounce) +
@@ -67,8 +66,7 @@ std::string problem_with_series(const HitSeries& s) {
   if (d.hit != 0 && !(std::isfinite(d.fraction) && d.fraction > 0.0 && d.fraction <= 1.0))
     return "the double hit's second pulse must be a fraction above 0 and at most 1 of the first";
   const Clipping& c = s.clipping;
-  if (c.hit > s.hits)
-    return "the clipped hit is " + hit_name(c.hit) + ", but " + hit_count(s.hits);
+  if (c.hit > s.hits) return "the clipped hit is " + hit_name(c.hit) + ", but " + hit_count(s.hits);
   if (c.hit != 0 && !(std::isfinite(c.level) && c.level > 0.0 && c.level < 1.0))
     return "the clipping level must be a fraction between 0 and 1 of the largest magnitude";
   return {};
@@ -247,8 +245,8 @@ HitRecords sample_recording(const HitSeries& series) {
           std::lower_bound(records.time.begin(), records.time.end(), t) - records.time.begin());
     };
     const std::size_t first = index_from(impact_time(series, k));
-    const std::size_t end = k < series.hits ? index_from(impact_time(series, k + 1))
-                                            : records.time.size();
+    const std::size_t end =
+        k < series.hits ? index_from(impact_time(series, k + 1)) : records.time.size();
     for (std::vector<double>& a : records.acceleration)
       clip_to_level(std::span(a).subspan(first, end - first), series.clipping.level);
   }

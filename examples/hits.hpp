@@ -147,9 +147,12 @@ std::vector<std::string> record_file_names(const HitSeries& series, Layout layou
 // hitK.csv.
 std::vector<std::string> hit_file_names(const HitSeries& series, std::size_t hit, Layout layout);
 
-// Writes the records into the files named (force first, then the points in order; a table takes
-// one name). Throws std::runtime_error naming a file that cannot be written.
+// Writes the records into the files named, in `dir` (force first, then the points in order; a
+// table takes one name). Each file written whole is added to *written when it is given, so that
+// a caller can take them back after a later failure. Throws std::invalid_argument when the names
+// do not fit the layout, std::runtime_error naming a file that cannot be written.
 void write_hit_records(const HitRecords& records, const std::filesystem::path& dir,
-                       const std::vector<std::string>& names, Layout layout);
+                       const std::vector<std::string>& names, Layout layout,
+                       std::vector<std::filesystem::path>* written = nullptr);
 
 }  // namespace vibfrf::examples

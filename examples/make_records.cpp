@@ -54,8 +54,8 @@ void print_usage() {
       "                       in [-1, 1); 0 <= F < 1 (default 0.2 with --hits, --table or\n"
       "                       --continuous, else 0; 0 makes every hit's force equal)\n"
       "  --double-hit K[,D[,F]]  hit K bounces: a second pulse D s after the first starts\n"
-      "                       (default %g; at least the pulse and two sample intervals), with F of\n"
-      "                       its peak force (default %g, 0 < F <= 1)\n"
+      "                       (default %g; at least the pulse and two sample intervals),\n"
+      "                       with F of its peak force (default %g, 0 < F <= 1)\n"
       "  --clip K[,L]         hit K's acceleration at every point is clipped at L times its\n"
       "                       largest magnitude (default %g, 0 < L < 1), noise included\n"
       "  --shapeR V1,...,VP   mode R's shape at response points 1 to P (R from 1); give one for\n"
@@ -65,7 +65,8 @@ void print_usage() {
       "                       time_s,force_N,accel_m/s2 (accel1_m/s2,accel2_m/s2,... with\n"
       "                       several points), numbers that read back exactly\n"
       "  --continuous         every hit in one recording (--force-file and --accel-file, or\n"
-      "                       recording.csv with --table), impact K at --delay + (K-1)*S\n"
+      "                       recording.csv with --table), impact K at --delay + (K-1)*S,\n"
+      "                       S the --interval\n"
       "  --interval S         time between the impacts of --continuous (default %g)\n"
       "\n"
       "The defaults give fn = 100 Hz, zeta = 2 %%, a 2 s record and frequency lines 0.5 Hz apart.\n"
@@ -87,9 +88,9 @@ void print_usage() {
       "the files written.\n"
       "\n"
       "Exit status: 0 records written, 1 a record could not be written, 2 a bad command line.\n",
-      d.rate, max_samples, d.samples, m.mass, m.stiffness, m.damping, d.pulse_length,
-      d.force_peak, d.delay, static_cast<unsigned long long>(d.seed), max_hits, bounce.delay,
-      bounce.fraction, clip.level, HitSeries{}.interval);
+      d.rate, max_samples, d.samples, m.mass, m.stiffness, m.damping, d.pulse_length, d.force_peak,
+      d.delay, static_cast<unsigned long long>(d.seed), max_hits, bounce.delay, bounce.fraction,
+      clip.level, HitSeries{}.interval);
 }
 
 namespace {
@@ -172,11 +173,12 @@ void print_summary(const Settings& s, const std::vector<HitReport>& reports,
   }
   if (const DoubleHit& d = series.double_hit; d.hit != 0) {
     const double peak = peak_force(series, d.hit);
-    std::printf("double hit     hit %zu, second pulse at %s s, peak force %s N (%s of %s N, %s s "
-                "after the first)\n",
-                d.hit, shortest_text(reports[d.hit - 1].start + d.delay).c_str(),
-                shortest_text(d.fraction * peak).c_str(), shortest_text(d.fraction).c_str(),
-                shortest_text(peak).c_str(), shortest_text(d.delay).c_str());
+    std::printf(
+        "double hit     hit %zu, second pulse at %s s, peak force %s N (%s of %s N, %s s "
+        "after the first)\n",
+        d.hit, shortest_text(reports[d.hit - 1].start + d.delay).c_str(),
+        shortest_text(d.fraction * peak).c_str(), shortest_text(d.fraction).c_str(),
+        shortest_text(peak).c_str(), shortest_text(d.delay).c_str());
   }
   if (const Clipping& c = series.clipping; c.hit != 0) {
     const HitReport& r = reports[c.hit - 1];
@@ -194,12 +196,12 @@ bool all_finite(const HitRecords& records) {
   const auto finite = [](const std::vector<double>& v) {
     return std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); });
   };
-  return finite(records.force) && std::all_of(records.acceleration.begin(),
-                                              records.acceleration.end(), finite);
+  return finite(records.force) &&
+         std::all_of(records.acceleration.begin(), records.acceleration.end(), finite);
 }
 
 // Samples every record and writes it; the reports and the "records" lines come back. A record
-// that is not finite, or a file that cannot be written, stops the run and removes the records
+// that is not finite, or a file that cannot be written, stops the run and removes the files
 // written before it, so that a failed run does not leave a series that looks complete.
 int generate(const Settings& s, std::vector<HitReport>& reports, std::vector<std::string>& lines) {
   const HitSeries& series = s.series;
@@ -213,16 +215,13 @@ int generate(const Settings& s, std::vector<HitReport>& reports, std::vector<std
     }
     try {
       std::filesystem::create_directories(s.out);
-      write_hit_records(records, s.out, names, s.layout);
+      write_hit_records(records, s.out, names, s.layout, &written);
     } catch (const std::exception& e) {
       std::fprintf(stderr, "make_records: %s\n", e.what());
       return status_not_written;
     }
     std::vector<std::string> paths;
-    for (const std::string& name : names) {
-      written.push_back(s.out / name);
-      paths.push_back(written.back().string());
-    }
+    for (const std::string& name : names) paths.push_back((s.out / name).string());
     lines.push_back(joined(paths));
     return status_written;
   };
@@ -239,16 +238,16 @@ int generate(const Settings& s, std::vector<HitReport>& reports, std::vector<std
       reports.push_back(report_of(series, k, records, impact_time(series, k),
                                   index_from(impact_time(series, k)), end));
     }
-    status = write(records, record_file_names(series, s.layout, s.force_file, s.accel_file,
-                                              "recording.csv"));
+    status = write(
+        records, record_file_names(series, s.layout, s.force_file, s.accel_file, "recording.csv"));
   } else {
     for (std::size_t k = 1; k <= series.hits && status == status_written; ++k) {
       const HitRecords records = sample_hit(series, k);
       reports.push_back(report_of(series, k, records, series.test.delay, 0, records.time.size()));
-      status = write(records, s.take == Take::single
-                                  ? record_file_names(series, s.layout, s.force_file,
-                                                      s.accel_file, "hit1.csv")
-                                  : hit_file_names(series, k, s.layout));
+      status = write(
+          records, s.take == Take::single
+                       ? record_file_names(series, s.layout, s.force_file, s.accel_file, "hit1.csv")
+                       : hit_file_names(series, k, s.layout));
     }
   }
   if (status != status_written) {

@@ -185,7 +185,7 @@ namespace {
 
 // Writes `header` (when not empty) and then one line a sample: the columns' values in the
 // shortest text that reads back as the same double, `separator` between them. The columns are of
-// one length.
+// one length. A file that was opened but could not be written whole is removed.
 void write_rows(const std::filesystem::path& file, const std::string& header,
                 std::span<const std::span<const double>> columns, char separator) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -204,7 +204,11 @@ void write_rows(const std::filesystem::path& file, const std::string& header,
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) {
+    std::error_code ignored;  // a partial file is not left to pass for a record
+    std::filesystem::remove(file, ignored);
+    throw std::runtime_error("cannot write " + file.string());
+  }
 }
 
 }  // namespace

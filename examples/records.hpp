@@ -74,7 +74,8 @@ Records sample_records(const ImpactTest& test);
 std::string shortest_text(double v);
 
 // One "time amplitude" pair a line, each number in the shortest text that reads back as the
-// same double. Throws std::runtime_error naming the file when one cannot be written.
+// same double. Throws std::runtime_error naming the file when one cannot be written (a file
+// opened but not written whole is removed first).
 void write_record(const std::filesystem::path& file, const std::vector<double>& time,
                   const std::vector<double>& values);
 

@@ -35,8 +35,7 @@ double largest_magnitude(const std::vector<double>& v) {
 // rises again above 10 % of it.
 bool rises_again(const std::vector<double>& force) {
   const auto peak = std::max_element(force.begin(), force.end());
-  const auto fallen =
-      std::find_if(peak, force.end(), [&](double f) { return f < 0.05 * *peak; });
+  const auto fallen = std::find_if(peak, force.end(), [&](double f) { return f < 0.05 * *peak; });
   return std::any_of(fallen, force.end(), [&](double f) { return f > 0.1 * *peak; });
 }
 
@@ -50,7 +49,8 @@ TEST(ProblemWithHits, RefusesWhatCannotBeGenerated) {
   };
   const Case cases[] = {
       {"one hit", [](HitSeries&) {}, "", ""},
-      {"a problem of the test", [](HitSeries& s) { s.test.rate = 0; }, "sample rate", "sample rate"},
+      {"a problem of the test", [](HitSeries& s) { s.test.rate = 0; }, "sample rate",
+       "sample rate"},
       {"no hit", [](HitSeries& s) { s.hits = 0; }, "number of hits", "number of hits"},
       {"most hits", [](HitSeries& s) { s.hits = max_hits; }, "", "after the last sample"},
       {"too many hits", [](HitSeries& s) { s.hits = max_hits + 1; }, "number of hits", "hits"},
@@ -58,54 +58,67 @@ TEST(ProblemWithHits, RefusesWhatCannotBeGenerated) {
       {"spread of 1", [](HitSeries& s) { s.force_spread = 1; }, "spread", "spread"},
       {"spread not a number", [](HitSeries& s) { s.force_spread = nan; }, "spread", "spread"},
       {"shapes of three points", [](HitSeries& s) { s = three_points(); }, "", ""},
-      {"a shape missing",
-       [](HitSeries& s) { s = three_points(), s.shapes.pop_back(); },
-       "2 modes but 1 mode shapes",
-       "mode shapes"},
-      {"shapes of unequal length",
-       [](HitSeries& s) { s = three_points(), s.shapes[1].pop_back(); },
-       "mode 2's shape has 2 values and mode 1's 3",
-       "shape"},
+      {"a shape missing", [](HitSeries& s) { s = three_points(), s.shapes.pop_back(); },
+       "2 modes but 1 mode shapes", "mode shapes"},
+      {"shapes of unequal length", [](HitSeries& s) { s = three_points(), s.shapes[1].pop_back(); },
+       "mode 2's shape has 2 values and mode 1's 3", "shape"},
       {"shapes of no point", [](HitSeries& s) { s.shapes = {{}}; }, "1 to 100", "1 to 100"},
       {"shapes of too many points",
-       [](HitSeries& s) { s.shapes = {std::vector<double>(max_points + 1, 1.0)}; },
-       "1 to 100",
+       [](HitSeries& s) { s.shapes = {std::vector<double>(max_points + 1, 1.0)}; }, "1 to 100",
        "1 to 100"},
-      {"shape not a number", [](HitSeries& s) { s.shapes = {{1, nan}}; }, "finite", "finite"},
+      {"shape not a number",
+       [](HitSeries& s) {
+         s.shapes = {{1, nan}};
+       },
+       "finite", "finite"},
       {"double hit past the hits", [](HitSeries& s) { s.double_hit.hit = 2; }, "but there is 1",
        "but there is 1"},
       {"bounce within two samples of the pulse",
-       [](HitSeries& s) { s.double_hit = {1, s.test.pulse_length + 1.99 / s.test.rate, 0.5}; },
-       "at least 0.003953125 s after",
-       "after the first"},
+       [](HitSeries& s) {
+         s.double_hit = {1, s.test.pulse_length + 1.99 / s.test.rate, 0.5};
+       },
+       "at least 0.003953125 s after", "after the first"},
       {"bounce two samples after the pulse",
-       [](HitSeries& s) { s.double_hit = {1, s.test.pulse_length + 2 / s.test.rate, 0.5}; },
-       "",
-       ""},
-      {"bounce of nothing", [](HitSeries& s) { s.double_hit = {1, 0.02, 0}; }, "fraction",
-       "fraction"},
-      {"bounce above the hit", [](HitSeries& s) { s.double_hit = {1, 0.02, 1.01}; }, "fraction",
-       "fraction"},
-      {"bounce as strong as the hit", [](HitSeries& s) { s.double_hit = {1, 0.02, 1}; }, "", ""},
+       [](HitSeries& s) {
+         s.double_hit = {1, s.test.pulse_length + 2 / s.test.rate, 0.5};
+       },
+       "", ""},
+      {"bounce of nothing",
+       [](HitSeries& s) {
+         s.double_hit = {1, 0.02, 0};
+       },
+       "fraction", "fraction"},
+      {"bounce above the hit",
+       [](HitSeries& s) {
+         s.double_hit = {1, 0.02, 1.01};
+       },
+       "fraction", "fraction"},
+      {"bounce as strong as the hit",
+       [](HitSeries& s) {
+         s.double_hit = {1, 0.02, 1};
+       },
+       "", ""},
       {"bounce past the record",
-       [](HitSeries& s) { s.double_hit = {1, 1.995, 0.5}; },
-       "after the last sample",
-       "longer than a hit's force (1.997 s)"},
-      {"clipped hit past the hits",
-       [](HitSeries& s) { s.hits = 2, s.clipping.hit = 3; },
-       "clipped hit is hit 3, but there are 2 hits",
-       "hit 3"},
-      {"clipped to nothing", [](HitSeries& s) { s.clipping = {1, 0}; }, "clipping level",
-       "clipping level"},
-      {"clipped at the top", [](HitSeries& s) { s.clipping = {1, 1}; }, "clipping level",
-       "clipping level"},
+       [](HitSeries& s) {
+         s.double_hit = {1, 1.995, 0.5};
+       },
+       "after the last sample", "longer than a hit's force (1.997 s)"},
+      {"clipped hit past the hits", [](HitSeries& s) { s.hits = 2, s.clipping.hit = 3; },
+       "clipped hit is hit 3, but there are 2 hits", "hit 3"},
+      {"clipped to nothing",
+       [](HitSeries& s) {
+         s.clipping = {1, 0};
+       },
+       "clipping level", "clipping level"},
+      {"clipped at the top",
+       [](HitSeries& s) {
+         s.clipping = {1, 1};
+       },
+       "clipping level", "clipping level"},
       {"impacts as long apart as a hit's force",
-       [](HitSeries& s) { s.interval = s.test.pulse_length; },
-       "",
+       [](HitSeries& s) { s.interval = s.test.pulse_length; }, "",
        "longer than a hit's force (0.002 s)"},
-      {"second impact past the recording",
-       [](HitSeries& s) { s.hits = 2, s.interval = 1.997; },
-       "",
+      {"second impact past the recording", [](HitSeries& s) { s.hits = 2, s.interval = 1.997; }, "",
        "the last pulse ends at 2.00"},
       {"two impacts in the recording", [](HitSeries& s) { s.hits = 2, s.interval = 1; }, "", ""},
   };
@@ -200,9 +213,8 @@ TEST(DoubleHit, TwoShiftedPulsesThatALabFinds) {
           double accel = 0;
           for (std::size_t r = 0; r < 2; ++r) {
             const Mode& mode = series.test.modes[r];
-            accel += series.shapes[r][p - 1] *
-                     (acceleration_at(mode, first, t) +
-                      (bounces ? acceleration_at(mode, second, t) : 0.0));
+            accel += series.shapes[r][p - 1] * (acceleration_at(mode, first, t) +
+                                                (bounces ? acceleration_at(mode, second, t) : 0.0));
           }
           ASSERT_NEAR(hit.acceleration[p - 1][i], accel, 1e-12 * scale) << p << " " << i;
         }

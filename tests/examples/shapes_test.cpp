@@ -14,7 +14,7 @@
 namespace vibfrf::examples {
 namespace {
 
-const Mode first_mode{1, 3.95e5, 25};     // 100 Hz, ζ 2 %
+const Mode first_mode{1, 3.95e5, 25};    // 100 Hz, ζ 2 %
 const Mode second_mode{0.5, 3.2e6, 60};  // 403 Hz, ζ 2.4 %
 
 HitSeries two_modes(std::vector<std::vector<double>> shapes) {
