@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 #include <random>
-#include <stdexcept>
 
 #include "noise.hpp"
 
@@ -33,8 +32,8 @@ std::string values(std::size_t n) {
 std::string problem_with_shapes(const HitSeries& s) {
   if (s.shapes.empty()) return {};
   if (s.shapes.size() != s.test.modes.size())
-    return "there are " + std::to_string(s.test.modes.size()) + " modes but " +
-           std::to_string(s.shapes.size()) + " mode shapes; give one shape a mode";
+    return "the modes (" + std::to_string(s.test.modes.size()) + ") and the mode shapes (" +
+           std::to_string(s.shapes.size()) + ") differ in number; give one shape a mode";
   const std::size_t points = s.shapes.front().size();
   if (points < 1 || points > max_points)
     return "a mode shape needs 1 to " + std::to_string(max_points) + " response points";

@@ -59,7 +59,7 @@ TEST(ProblemWithHits, RefusesWhatCannotBeGenerated) {
       {"spread not a number", [](HitSeries& s) { s.force_spread = nan; }, "spread", "spread"},
       {"shapes of three points", [](HitSeries& s) { s = three_points(); }, "", ""},
       {"a shape missing", [](HitSeries& s) { s = three_points(), s.shapes.pop_back(); },
-       "2 modes but 1 mode shapes", "mode shapes"},
+       "the modes (2) and the mode shapes (1) differ", "mode shapes"},
       {"shapes of unequal length", [](HitSeries& s) { s = three_points(), s.shapes[1].pop_back(); },
        "mode 2's shape has 2 values and mode 1's 3", "shape"},
       {"shapes of no point", [](HitSeries& s) { s.shapes = {{}}; }, "1 to 100", "1 to 100"},
