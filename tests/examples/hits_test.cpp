@@ -58,9 +58,17 @@ TEST(ProblemWithHits, RefusesWhatCannotBeGenerated) {
       {"spread of 1", [](HitSeries& s) { s.force_spread = 1; }, "spread", "spread"},
       {"spread not a number", [](HitSeries& s) { s.force_spread = nan; }, "spread", "spread"},
       {"shapes of three points", [](HitSeries& s) { s = three_points(); }, "", ""},
-      {"a shape missing", [](HitSeries& s) { s = three_points(), s.shapes.pop_back(); },
+      {"a shape missing",
+       [](HitSeries& s) {
+         s = three_points();
+         s.shapes.pop_back();
+       },
        "the modes (2) and the mode shapes (1) differ", "mode shapes"},
-      {"shapes of unequal length", [](HitSeries& s) { s = three_points(), s.shapes[1].pop_back(); },
+      {"shapes of unequal length",
+       [](HitSeries& s) {
+         s = three_points();
+         s.shapes[1].pop_back();
+       },
        "mode 2's shape has 2 values and mode 1's 3", "shape"},
       {"shapes of no point", [](HitSeries& s) { s.shapes = {{}}; }, "1 to 100", "1 to 100"},
       {"shapes of too many points",
@@ -103,7 +111,11 @@ TEST(ProblemWithHits, RefusesWhatCannotBeGenerated) {
          s.double_hit = {1, 1.995, 0.5};
        },
        "after the last sample", "longer than a hit's force (1.997 s)"},
-      {"clipped hit past the hits", [](HitSeries& s) { s.hits = 2, s.clipping.hit = 3; },
+      {"clipped hit past the hits",
+       [](HitSeries& s) {
+         s.hits = 2;
+         s.clipping.hit = 3;
+       },
        "clipped hit is hit 3, but there are 2 hits", "hit 3"},
       {"clipped to nothing",
        [](HitSeries& s) {
@@ -118,9 +130,18 @@ TEST(ProblemWithHits, RefusesWhatCannotBeGenerated) {
       {"impacts as long apart as a hit's force",
        [](HitSeries& s) { s.interval = s.test.pulse_length; }, "",
        "longer than a hit's force (0.002 s)"},
-      {"second impact past the recording", [](HitSeries& s) { s.hits = 2, s.interval = 1.997; }, "",
-       "the last pulse ends at 2.00"},
-      {"two impacts in the recording", [](HitSeries& s) { s.hits = 2, s.interval = 1; }, "", ""},
+      {"second impact past the recording",
+       [](HitSeries& s) {
+         s.hits = 2;
+         s.interval = 1.997;
+       },
+       "", "the last pulse ends at 2.00"},
+      {"two impacts in the recording",
+       [](HitSeries& s) {
+         s.hits = 2;
+         s.interval = 1;
+       },
+       "", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

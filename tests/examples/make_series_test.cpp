@@ -47,8 +47,13 @@ const SeriesCase series_cases[] = {
      {"--hits", "3", "--noise-force", "0.1", "--noise-accel=0.5", "--seed", "7", "--double-hit",
       "2", "--clip", "3"},
      [](HitSeries& s) {
-       s.hits = 3, s.force_spread = 0.2, s.test.noise_force = 0.1, s.test.noise_accel = 0.5;
-       s.test.seed = 7, s.double_hit.hit = 2, s.clipping.hit = 3;
+       s.hits = 3;
+       s.force_spread = 0.2;
+       s.test.noise_force = 0.1;
+       s.test.noise_accel = 0.5;
+       s.test.seed = 7;
+       s.double_hit.hit = 2;
+       s.clipping.hit = 3;
      },
      Kind::hits,
      Layout::pairs,
@@ -58,8 +63,11 @@ const SeriesCase series_cases[] = {
      {"--hits", "2", "--table", "--mode2", "0.5,3.2e6,60", "--shape1", "1,0.5,-0.25", "--shape2",
       "0.8,0,1", "--force-spread", "0", "--double-hit", "1,0.01,0.3", "--clip", "2,0.4"},
      [](HitSeries& s) {
-       s.hits = 2, s.test.modes.push_back(second_mode), s.shapes = {{1, 0.5, -0.25}, {0.8, 0, 1}};
-       s.double_hit = {1, 0.01, 0.3}, s.clipping = {2, 0.4};
+       s.hits = 2;
+       s.test.modes.push_back(second_mode);
+       s.shapes = {{1, 0.5, -0.25}, {0.8, 0, 1}};
+       s.double_hit = {1, 0.01, 0.3};
+       s.clipping = {2, 0.4};
      },
      Kind::hits,
      Layout::table,
@@ -75,8 +83,12 @@ const SeriesCase series_cases[] = {
     {"a continuous recording of three hits",
      {"--continuous", "--hits", "3", "--interval", "0.5", "--double-hit", "2", "--clip", "3"},
      [](HitSeries& s) {
-       s.hits = 3, s.interval = 0.5, s.force_spread = 0.2, s.double_hit.hit = 2;
-       s.clipping.hit = 3, s.test.delay = 0.1;
+       s.hits = 3;
+       s.interval = 0.5;
+       s.force_spread = 0.2;
+       s.double_hit.hit = 2;
+       s.clipping.hit = 3;
+       s.test.delay = 0.1;
        s.test.samples = 1640;  // the last sample one interval after the last impact: ⌈1024·1.6⌉+1
      },
      Kind::recording,
@@ -86,8 +98,12 @@ const SeriesCase series_cases[] = {
      {"--continuous", "--table", "--hits", "2", "--out", "sub", "--delay", "0.05", "--samples",
       "3000", "--mode3", "0.1,1e6,20", "--mode2", "0.5,3.2e6,60", "--force-spread", "0.1"},
      [](HitSeries& s) {
-       s.hits = 2, s.force_spread = 0.1, s.test.delay = 0.05, s.test.samples = 3000;
-       s.test.modes.push_back(second_mode), s.test.modes.push_back({0.1, 1e6, 20});
+       s.hits = 2;
+       s.force_spread = 0.1;
+       s.test.delay = 0.05;
+       s.test.samples = 3000;
+       s.test.modes.push_back(second_mode);
+       s.test.modes.push_back({0.1, 1e6, 20});
      },
      Kind::recording,
      Layout::table,
