@@ -32,5 +32,9 @@ python=/usr/bin/python3
 "$python" bench/whole_program.py "$build"
 
 echo
+echo "== vibfrf-lab average"
+"$python" bench/lab_average.py "$build"
+
+echo
 echo "== vibfrf-lab modes, whole runs"
 "$python" bench/modes_bench.py "$build"

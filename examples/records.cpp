@@ -1,12 +1,15 @@
 #include "records.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
 #include <numbers>
-#include <random>
+#include <span>
 #include <stdexcept>
 #include <system_error>
+
+#include "noise.hpp"
 
 namespace vibfrf::examples {
 
@@ -106,36 +109,6 @@ State state_at(const Mode& mode, const ImpactTest& test, double t) {
                     elapsed - test.pulse_length);
 }
 
-// Standard normal numbers, the same sequence for a seed on every standard library (to the last
-// bit of the math library's log, sin and cos): std::mt19937_64 is fully specified, and the
-// Box–Muller transform turns each pair of its
-// outputs (as uniform numbers u1 in (0, 1] and u2 in [0, 1)) into the two independent numbers
-// sqrt(−2 ln u1) cos(2π u2) and sqrt(−2 ln u1) sin(2π u2), used in that order.
-class NormalNumbers {
- public:
-  explicit NormalNumbers(std::uint64_t seed) : engine_(seed) {}
-
-  double next() {
-    if (has_spare_) {
-      has_spare_ = false;
-      return spare_;
-    }
-    constexpr double unit = 1.0 / 9007199254740992.0;  // 2^-53: the top 53 bits make a double
-    const double u1 = static_cast<double>((engine_() >> 11) + 1) * unit;
-    const double u2 = static_cast<double>(engine_() >> 11) * unit;
-    const double radius = std::sqrt(-2.0 * std::log(u1));
-    const double angle = 2.0 * std::numbers::pi * u2;
-    spare_ = radius * std::sin(angle);
-    has_spare_ = true;
-    return radius * std::cos(angle);
-  }
-
- private:
-  std::mt19937_64 engine_;
-  double spare_ = 0.0;
-  bool has_spare_ = false;
-};
-
 }  // namespace
 
 std::string problem_with(const ImpactTest& test) {
@@ -208,20 +181,60 @@ Records sample_records(const ImpactTest& test) {
   return records;
 }
 
-void write_record(const std::filesystem::path& file, const std::vector<double>& time,
-                  const std::vector<double>& values) {
+namespace {
+
+// Writes `header` (when not empty) and then one line a sample: the columns' values in the
+// shortest text that reads back as the same double, `separator` between them. The columns are of
+// one length. A file that was opened but could not be written whole is removed.
+void write_rows(const std::filesystem::path& file, const std::string& header,
+                std::span<const std::span<const double>> columns, char separator) {
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot create " + file.string());
-  for (std::size_t i = 0; i < time.size() && i < values.size(); ++i) {
-    char line[64];
-    char* end = std::to_chars(line, line + sizeof line, time[i]).ptr;
-    *end++ = ' ';
-    end = std::to_chars(end, line + sizeof line, values[i]).ptr;
-    *end++ = '\n';
-    out.write(line, end - line);
+  if (!header.empty()) out << header << '\n';
+  const std::size_t rows = columns.empty() ? 0 : columns.front().size();
+  std::string line;
+  for (std::size_t i = 0; i < rows; ++i) {
+    line.clear();
+    for (const std::span<const double> column : columns) {
+      if (!line.empty()) line += separator;
+      char text[32];
+      line.append(text, std::to_chars(text, text + sizeof text, column[i]).ptr);
+    }
+    line += '\n';
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string());
+  if (!out) {
+    std::error_code ignored;  // a partial file is not left to pass for a record
+    std::filesystem::remove(file, ignored);
+    throw std::runtime_error("cannot write " + file.string());
+  }
+}
+
+}  // namespace
+
+std::string shortest_text(double v) {
+  return number(v);
+}
+
+void write_record(const std::filesystem::path& file, const std::vector<double>& time,
+                  const std::vector<double>& values) {
+  const std::size_t rows = std::min(time.size(), values.size());
+  const std::span<const double> columns[] = {std::span(time).first(rows),
+                                             std::span(values).first(rows)};
+  write_rows(file, {}, columns, ' ');
+}
+
+void write_table(const std::filesystem::path& file, const std::vector<std::string>& names,
+                 std::span<const std::span<const double>> columns) {
+  if (names.size() != columns.size())
+    throw std::invalid_argument("a table needs one name a column");
+  for (const std::span<const double> column : columns)
+    if (column.size() != columns.front().size())
+      throw std::invalid_argument("the columns of a table differ in length");
+  std::string header;
+  for (const std::string& name : names) header += (header.empty() ? "" : ",") + name;
+  write_rows(file, header, columns, ',');
 }
 
 void write_records(const ImpactTest& test, const std::filesystem::path& force_file,

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,21 @@ struct Records {
 };
 Records sample_records(const ImpactTest& test);
 
+// The shortest text that reads back as the same double (std::to_chars), as the files have it.
+std::string shortest_text(double v);
+
 // One "time amplitude" pair a line, each number in the shortest text that reads back as the
-// same double. Throws std::runtime_error naming the file when one cannot be written.
+// same double. Throws std::runtime_error naming the file when one cannot be written (a file
+// opened but not written whole is removed first).
 void write_record(const std::filesystem::path& file, const std::vector<double>& time,
                   const std::vector<double>& values);
+
+// A comma-separated table: one header line of `names` joined by commas, then one line a sample
+// with the columns' values in the shortest text that reads back as the same double. Throws
+// std::invalid_argument when there is not one name a column or the columns differ in length,
+// std::runtime_error naming the file when it cannot be written.
+void write_table(const std::filesystem::path& file, const std::vector<std::string>& names,
+                 std::span<const std::span<const double>> columns);
 void write_records(const ImpactTest& test, const std::filesystem::path& force_file,
                    const std::filesystem::path& accel_file);
 

@@ -1,21 +1,16 @@
 // The built make_records program, run as a user would run it: its options reach the records,
 // what it prints about the structure, and its refusals of bad command lines.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "records.hpp"
+#include "run_make_records.hpp"
 #include "temp_dir.hpp"
 
 namespace vibfrf::examples {
@@ -24,51 +19,6 @@ namespace {
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
-
-struct Outcome {
-  int exit_status = -1;  // -1 when it did not exit normally
-  int signal = 0;
-  std::string out;
-  std::string errors;
-};
-
-// Runs make_records in `dir` with `args`, its output collected through files.
-Outcome make_records(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-  const TempDir logs;
-  const std::string out_file = (logs / "out").string(), err_file = (logs / "err").string();
-  const std::string where = dir.string();
-  std::vector<std::string> words = {MAKE_RECORDS_PROGRAM};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    const int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0 ||
-        ::chdir(where.c_str()) != 0)
-      ::_exit(126);
-    ::alarm(60);  // a program that hangs is ended by SIGALRM
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  Outcome run;
-  if (WIFEXITED(status)) run.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
-  run.out = read_file(out_file);
-  run.errors = read_file(err_file);
-  return run;
-}
-
-bool is_empty_directory(const std::filesystem::path& dir) {
-  return std::filesystem::directory_iterator(dir) == std::filesystem::directory_iterator();
-}
 
 TEST(MakeRecords, BadCommandLineExitsWithStatus2) {
   struct Case {
@@ -112,6 +62,44 @@ TEST(MakeRecords, BadCommandLineExitsWithStatus2) {
       {{"--help=yes"}, "--help takes no value"},
       {{"--out="}, "empty"},
       {{"--force-file", "a.txt", "--accel-file", "./a.txt"}, "two different files"},
+      {{"--hits", "0"}, "number of hits must be from 1 to 1000"},
+      {{"--hits", "1001"}, "number of hits"},
+      {{"--hits", "two"}, "--hits: 'two' is not a whole number"},
+      {{"--force-spread", "1"}, "spread of the peak forces"},
+      {{"--force-spread", "-0.1"}, "spread of the peak forces"},
+      {{"--double-hit", "0"}, "--double-hit: hits are numbered from 1"},
+      {{"--double-hit", "1.5"}, "--double-hit: '1.5' is not a whole number"},
+      {{"--double-hit", "2"}, "the double hit is hit 2, but there is 1 hit"},
+      {{"--hits", "5", "--double-hit", "6"}, "but there are 5 hits"},
+      {{"--double-hit", "1,0.003"}, "must start at least 0.003953125 s after the first"},
+      {{"--double-hit", "1,0.02,0"}, "fraction above 0 and at most 1"},
+      {{"--double-hit", "1,0.02,1.5"}, "fraction above 0 and at most 1"},
+      {{"--double-hit", "1,0.02,0.5,1"}, "at most 2 numbers after it"},
+      {{"--double-hit", "1,1.999"}, "after the last sample"},
+      {{"--clip", "1,1"}, "clipping level"},
+      {{"--clip", "1,0"}, "clipping level"},
+      {{"--clip", "1,x"}, "--clip: 'x' is not a finite number"},
+      {{"--clip", "1,0.5,2"}, "at most 1 number after it"},
+      {{"--hits", "2", "--clip", "3"}, "the clipped hit is hit 3, but there are 2 hits"},
+      {{"--shape2", "1,2"}, "--shape2 is given, but there is no mode 2"},
+      {{"--mode2", "1,4e5,20", "--shape1", "1,2"}, "mode 2 has no shape: give --shape2"},
+      {{"--mode2", "1,4e5,20", "--shape1", "1,2", "--shape2", "1"},
+       "mode 2's shape has 1 value and mode 1's 2 values"},
+      {{"--shape1", "1,,2"}, "--shape1: '' is not a finite number"},
+      {{"--shape0", "1"}, "unknown option '--shape0'"},
+      {{"--mode3", "1,2,3"}, "--mode3 needs --mode2"},
+      {{"--mode1", "1,2,3"}, "mode 1 is --mass, --stiffness, --damping"},
+      {{"--mode21", "1,2,3"}, "modes are numbered 1 to 20"},
+      {{"--interval", "0.5"}, "--interval is the time between impacts of --continuous"},
+      {{"--continuous", "--interval", "0.002"}, "longer than a hit's force (0.002 s)"},
+      {{"--continuous", "--double-hit", "1", "--interval", "0.02"}, "hit's force (0.022 s)"},
+      {{"--continuous", "--samples", "100"}, "after the last sample"},
+      {{"--continuous", "--hits", "1000", "--interval", "10"}, "more than 1048576"},
+      {{"--hits", "2", "--force-file", "f.txt"}, "--force-file and --accel-file name"},
+      {{"--table", "--accel-file", "a.txt"}, "--force-file and --accel-file name"},
+      {{"--table=yes"}, "--table takes no value"},
+      {{"--continuous=1"}, "--continuous takes no value"},
+      {{"--shape1", "1,2", "--force-file", "accel1.txt"}, "two different files"},
   };
   for (const Case& c : cases) {
     std::string line;
@@ -134,20 +122,40 @@ TEST(MakeRecords, HelpPrintsUsageAndWritesNothing) {
     const Outcome run = make_records(dir.path(), {"--mass", "-2", help});  // even with bad values
     EXPECT_EQ(run.exit_status, 0);
     EXPECT_EQ(run.errors, "");
-    for (const char* option : {"--out", "--force-file", "--accel-file", "--rate", "--samples",
-                               "--mass", "--stiffness", "--damping", "--mode2", "--pulse",
-                               "--force", "--delay", "--noise-force", "--noise-accel", "--seed"})
+    for (const char* option : {"--out",
+                               "--force-file",
+                               "--accel-file",
+                               "--rate",
+                               "--samples",
+                               "--mass",
+                               "--stiffness",
+                               "--damping",
+                               "--mode2",
+                               "--mode3",
+                               "--pulse",
+                               "--force",
+                               "--delay",
+                               "--noise-force",
+                               "--noise-accel",
+                               "--seed",
+                               "--hits",
+                               "--force-spread",
+                               "--double-hit",
+                               "--clip",
+                               "--shapeR",
+                               "--table",
+                               "--continuous",
+                               "--interval",
+                               "hitK_force.txt",
+                               "hitK_accel.txt",
+                               "hitK_accel1.txt",
+                               "hitK.csv",
+                               "recording.csv",
+                               "time_s,force_N,accel_m/s2",
+                               "sum_r shape_r(p)*(jw)^2/(k_r - m_r w^2 + j c_r w)"})
       EXPECT_NE(run.out.find(option), std::string::npos) << option;
     EXPECT_TRUE(is_empty_directory(dir.path()));
   }
-}
-
-// The numbers printed after each occurrence of `label`.
-std::vector<double> printed(const std::string& text, const std::string& label) {
-  std::vector<double> values;
-  for (auto at = text.find(label); at != std::string::npos; at = text.find(label, at + 1))
-    values.push_back(std::strtod(text.c_str() + at + label.size(), nullptr));
-  return values;
 }
 
 TEST(MakeRecords, PrintsWhatTheAnalysisShouldFind) {
@@ -199,10 +207,33 @@ TEST(MakeRecords, OptionsReachTheRecords) {
   two_modes_noisy.seed = 18446744073709551615u;
   const Case cases[] = {
       {{}, "force.txt", "accel.txt", ImpactTest{}},
-      {{"--out", "sub/dir", "--force-file", "hammer.dat", "--accel-file=response.dat", "--rate",
-        "2000", "--samples=3000", "--mass", "2", "--stiffness", "8e5", "--damping", "60",
-        "--mode2", "0.25,1.5e6,30", "--pulse", "0.0015", "--force", "40", "--delay=0.01",
-        "--noise-force", "0.3", "--noise-accel", "0.05", "--seed", "18446744073709551615"},
+      {{"--out",
+        "sub/dir",
+        "--force-file",
+        "hammer.dat",
+        "--accel-file=response.dat",
+        "--rate",
+        "2000",
+        "--samples=3000",
+        "--mass",
+        "2",
+        "--stiffness",
+        "8e5",
+        "--damping",
+        "60",
+        "--mode2",
+        "0.25,1.5e6,30",
+        "--pulse",
+        "0.0015",
+        "--force",
+        "40",
+        "--delay=0.01",
+        "--noise-force",
+        "0.3",
+        "--noise-accel",
+        "0.05",
+        "--seed",
+        "18446744073709551615"},
        "sub/dir/hammer.dat",
        "sub/dir/response.dat",
        two_modes_noisy},

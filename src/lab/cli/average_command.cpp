@@ -55,7 +55,8 @@ CLI::App* add_average_command(CLI::App& program, AverageOptions& o) {
       "  vibfrf-lab average --force hit*_force.txt --response hit*_accel.txt \\\n"
       "      --force-window 0.05 --exponential 0.01 -o out\n"
       "Writes H1.txt, H2.txt, Hv.txt (f, re, im), H1_mp.txt, H2_mp.txt, Hv_mp.txt (f, magnitude,\n"
-      "phase in degrees), coherence.txt, Gff.txt, Gxx.txt, Gfx.txt and hits.txt into DIR.");
+      "phase in degrees), coherence.txt, Gff.txt, Gxx.txt, Gfx.txt, hits.txt and hits_time.txt\n"
+      "(every hit's records, thinned out for plotting) into DIR.");
   auto* force = cmd->add_option("--force", o.force_files, "force files, one a hit (N)")
                     ->expected(1, -1)
                     ->type_name("FILE");

@@ -1,14 +1,23 @@
 #include "lab/cli/average_outputs.hpp"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include "lab/cli/average_summary.hpp"
+#include "lab/estimate/plot_samples.hpp"
 #include "lab/io/result_header.hpp"
 #include "lab/io/table_text.hpp"
+#include "lab/parallel.hpp"
 
 namespace vibfrf::lab {
 namespace {
+
+// A result table: its file name and what makes its text.
+struct Table {
+  std::string name;
+  std::function<std::string()> make;
+};
 
 // The header shared by every table of a run; each table sets its title, form and units.
 ResultHeader run_header(const HitSet& set, const Average& a, const AverageSettings& settings) {
@@ -31,87 +40,101 @@ std::vector<std::string> columns(const HitSet& set, std::initializer_list<const 
   return names;
 }
 
-// One row per line k = 0 … N/2 at f = k·df, each response's fields written by `fields`.
-template <class Fields>
-std::string table(const std::string& header, const Average& a, Fields fields) {
+// The header, then one row per line k = 0 … N/2 at f = k·df, with each response's fields as
+// `fields` writes them.
+using Fields = void (*)(TableText&, const ResponseEstimates&, std::size_t);
+std::string line_table(const std::string& header, const Average& a, Fields fields) {
   TableText t;
-  const std::size_t lines = a.gff.size();
-  t.reserve(header.size() + lines * (20 + a.responses.size() * 48));
-  std::string text = header;
-  for (std::size_t k = 0; k < lines; ++k) {
+  t.reserve(header.size() + a.gff.size() * (24 + a.responses.size() * 50));
+  t.raw(header);
+  for (std::size_t k = 0; k < a.gff.size(); ++k) {
     t.field(static_cast<double>(k) * a.df);
     for (const ResponseEstimates& r : a.responses) fields(t, r, k);
     t.end_row();
   }
-  return text + t.text();
+  return t.take();
 }
 
-void write_frf(OutputFolder& folder, const std::string& name, ResultHeader h,
-               const HitSet& set, const Average& a, std::vector<Complex> ResponseEstimates::*frf) {
-  h.title = name + (name == "H1"   ? " = Gfx/Gff"
-                    : name == "H2" ? " = Gxx/Gxf"
-                                   : " = (Gxx - Gff + sqrt((Gff - Gxx)^2 + 4|Gfx|^2))/(2 Gxf)");
-  folder.write(name + ".txt",
-               table(header_text(h, columns(set, {"re", "im"})), a,
-                     [frf](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                       t.field((r.*frf)[k].real());
-                       t.field((r.*frf)[k].imag());
-                     }));
+template <std::vector<Complex> ResponseEstimates::*frf>
+void complex_fields(TableText& t, const ResponseEstimates& r, std::size_t k) {
+  t.field((r.*frf)[k].real());
+  t.field((r.*frf)[k].imag());
+}
+
+template <std::vector<Complex> ResponseEstimates::*frf>
+void magnitude_phase_fields(TableText& t, const ResponseEstimates& r, std::size_t k) {
+  const Complex v = (r.*frf)[k];
+  t.field(std::abs(v));
+  t.field(std::atan2(v.imag(), v.real()) * (180.0 / std::numbers::pi));
+}
+
+template <std::vector<Complex> ResponseEstimates::*frf>
+void add_frf(std::vector<Table>& tables, const std::string& name, const std::string& formula,
+             ResultHeader h, const HitSet& set, const Average& a) {
+  h.title = name + " = " + formula;
+  tables.push_back({name + ".txt", [=, &set, &a] {
+                      return line_table(header_text(h, columns(set, {"re", "im"})), a,
+                                        complex_fields<frf>);
+                    }});
   h.title += ", magnitude and phase in degrees";
-  folder.write(name + "_mp.txt",
-               table(header_text(h, columns(set, {"magnitude", "phase_deg"})), a,
-                     [frf](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                       const Complex v = (r.*frf)[k];
-                       t.field(std::abs(v));
-                       t.field(std::atan2(v.imag(), v.real()) * (180.0 / std::numbers::pi));
-                     }));
+  tables.push_back({name + "_mp.txt", [=, &set, &a] {
+                      return line_table(header_text(h, columns(set, {"magnitude", "phase_deg"})),
+                                        a, magnitude_phase_fields<frf>);
+                    }});
 }
 
-void write_spectra(OutputFolder& folder, ResultHeader h, const HitSet& set, const Average& a,
-                   const AverageSettings& settings) {
+void add_spectra(std::vector<Table>& tables, ResultHeader h, const HitSet& set, const Average& a,
+                 const AverageSettings& settings) {
   const std::string unit(unit_of(settings.response_type));
   h.form.clear();
   h.title = "coherence = |Gfx|^2/(Gff Gxx)";
   h.units = "1";
-  folder.write("coherence.txt",
-               table(header_text(h, columns(set, {"coherence"})), a,
-                     [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                       t.field(r.coherence[k]);
-                     }));
+  tables.push_back({"coherence.txt", [=, &set, &a] {
+                      return line_table(header_text(h, columns(set, {"coherence"})), a,
+                                        [](TableText& t, const ResponseEstimates& r, std::size_t k) {
+                                          t.field(r.coherence[k]);
+                                        });
+                    }});
   h.title = "Gff, the force's one-sided autospectrum";
   h.units = "N^2/Hz";
-  {
-    TableText t;
-    for (std::size_t k = 0; k < a.gff.size(); ++k) {
-      t.field(static_cast<double>(k) * a.df);
-      t.field(a.gff[k]);
-      t.end_row();
-    }
-    folder.write("Gff.txt", header_text(h, {"f_Hz", "Gff"}) + t.text());
-  }
+  tables.push_back({"Gff.txt", [=, &a] {
+                      TableText t;
+                      t.raw(header_text(h, {"f_Hz", "Gff"}));
+                      for (std::size_t k = 0; k < a.gff.size(); ++k) {
+                        t.field(static_cast<double>(k) * a.df);
+                        t.field(a.gff[k]);
+                        t.end_row();
+                      }
+                      return t.take();
+                    }});
   h.title = "Gxx, the responses' one-sided autospectra";
   h.units = "(" + unit + ")^2/Hz";
-  folder.write("Gxx.txt", table(header_text(h, columns(set, {"Gxx"})), a,
-                                [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                                  t.field(r.gxx[k]);
-                                }));
+  tables.push_back({"Gxx.txt", [=, &set, &a] {
+                      return line_table(header_text(h, columns(set, {"Gxx"})), a,
+                                        [](TableText& t, const ResponseEstimates& r, std::size_t k) {
+                                          t.field(r.gxx[k]);
+                                        });
+                    }});
   h.title = "Gfx = mean conj(F) X, one-sided cross spectrum";
   h.units = "N (" + unit + ")/Hz";
-  folder.write("Gfx.txt", table(header_text(h, columns(set, {"re", "im"})), a,
-                                [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                                  t.field(r.gfx[k].real());
-                                  t.field(r.gfx[k].imag());
-                                }));
+  tables.push_back({"Gfx.txt", [=, &set, &a] {
+                      return line_table(header_text(h, columns(set, {"re", "im"})), a,
+                                        [](TableText& t, const ResponseEstimates& r, std::size_t k) {
+                                          t.field(r.gfx[k].real());
+                                          t.field(r.gfx[k].imag());
+                                        });
+                    }});
 }
 
-void write_hits(OutputFolder& folder, ResultHeader h, const HitSet& set, const Average& a) {
+std::string hits_table(ResultHeader h, const HitSet& set, const Average& a) {
   h.form.clear();
   h.title = "the hits and their checks";
   h.units = "s, N, ms, Hz";
-  const std::vector<std::string> names = {"hit",      "start_s",      "peak_N",       "pulse_ms",
-                                          "double_hit", "overload",   "leakage",      "rolloff10_Hz",
-                                          "rolloff20_Hz", "used",     "source"};
+  const std::vector<std::string> names = {
+      "hit",     "start_s",      "peak_N",       "pulse_ms", "double_hit", "overload",
+      "leakage", "rolloff10_Hz", "rolloff20_Hz", "used",     "source"};
   TableText t('\t');
+  t.raw(header_text(h, names, '\t'));
   const auto flag = [](bool b) { return b ? "yes" : "no"; };
   for (std::size_t k = 0; k < a.hits.size(); ++k) {
     const HitReport& r = a.hits[k];
@@ -128,7 +151,34 @@ void write_hits(OutputFolder& folder, ResultHeader h, const HitSet& set, const A
     t.field(set.hits[k].source);
     t.end_row();
   }
-  folder.write("hits.txt", header_text(h, names, '\t') + t.text());
+  return t.take();
+}
+
+// Every hit's force and responses, thinned out for a picture (the report plots them): in full
+// over 0.1 s from the impact, the rest in blocks that keep the peaks. t_s counts from the hit's
+// first sample, so that hits lie over each other.
+std::string hits_time_table(ResultHeader h, const HitSet& set, const Average& a,
+                            std::string_view response_unit) {
+  h.form.clear();
+  h.title = "every hit's records, thinned out for plotting (in full around the impact)";
+  h.units = "s, N, " + std::string(response_unit);
+  std::vector<std::string> names = {"hit", "t_s", "force"};
+  for (const std::string& label : set.response_labels) names.push_back(label);
+  TableText t;
+  t.raw(header_text(h, names));
+  const std::size_t impact = std::min(a.n / 4, static_cast<std::size_t>(std::lround(0.1 * a.fs)));
+  for (std::size_t k = 0; k < set.hits.size(); ++k) {
+    const Hit& hit = set.hits[k];
+    const std::vector<double>& first_response = hit.responses.empty() ? hit.force : hit.responses[0];
+    for (const std::size_t i : plot_samples(hit.force, first_response, impact, 4096)) {
+      t.field(static_cast<double>(k + 1));
+      t.field(static_cast<double>(i) / a.fs);
+      t.field(hit.force[i]);
+      for (const std::vector<double>& response : hit.responses) t.field(response[i]);
+      t.end_row();
+    }
+  }
+  return t.take();
 }
 
 }  // namespace
@@ -138,11 +188,18 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
   ResultHeader h = run_header(set, a, settings);
   h.form = std::string(name_of(settings.form));
   h.units = std::string(unit_of(settings.form));
-  write_frf(folder, "H1", h, set, a, &ResponseEstimates::h1);
-  write_frf(folder, "H2", h, set, a, &ResponseEstimates::h2);
-  write_frf(folder, "Hv", h, set, a, &ResponseEstimates::hv);
-  write_spectra(folder, h, set, a, settings);
-  write_hits(folder, h, set, a);
+  std::vector<Table> tables;
+  add_frf<&ResponseEstimates::h1>(tables, "H1", "Gfx/Gff", h, set, a);
+  add_frf<&ResponseEstimates::h2>(tables, "H2", "Gxx/Gxf", h, set, a);
+  add_frf<&ResponseEstimates::hv>(tables, "Hv", "(Gxx - Gff + sqrt((Gff - Gxx)^2 + 4|Gfx|^2))/(2 Gxf)",
+                                  h, set, a);
+  add_spectra(tables, h, set, a, settings);
+  tables.push_back({"hits.txt", [=, &set, &a] { return hits_table(h, set, a); }});
+  const std::string_view response_unit = unit_of(settings.response_type);
+  tables.push_back({"hits_time.txt", [=, &set, &a] { return hits_time_table(h, set, a, response_unit); }});
+
+  // Each table is written as soon as it is made, so that only a few are held at a time.
+  for_each_index(tables.size(), [&](std::size_t i) { folder.write(tables[i].name, tables[i].make()); });
 }
 
 }  // namespace vibfrf::lab

@@ -7,7 +7,8 @@
 
 namespace vibfrf::lab {
 
-// H1.txt, H2.txt, Hv.txt, their _mp tables, coherence.txt, Gff.txt, Gxx.txt, Gfx.txt and hits.txt.
+// H1.txt, H2.txt, Hv.txt, their _mp tables, coherence.txt, Gff.txt, Gxx.txt, Gfx.txt, hits.txt
+// and hits_time.txt.
 void write_average_results(OutputFolder& folder, const HitSet& set, const Average& result,
                            const AverageSettings& settings);
 

@@ -28,7 +28,7 @@ void multiply_exponential(std::span<double> w, double end_fraction) {
 }
 
 double exponential_sigma(double end_fraction, double fs, std::size_t n) {
-  if (n < 2) return 0.0;
+  if (n < 2 || end_fraction == 1.0) return 0.0;  // not −0: no window adds no decay
   return -fs * std::log(end_fraction) / static_cast<double>(n - 1);
 }
 

@@ -57,7 +57,10 @@ void OutputFolder::write(const std::string& name, std::string_view contents) {
   const std::filesystem::path final = folder_ / name;
   const std::filesystem::path temporary =
       folder_ / ("." + name + ".partial-" + std::to_string(::getpid()));
-  pending_.push_back({temporary, final});
+  {
+    std::lock_guard<std::mutex> lock(pending_lock_);
+    pending_.push_back({temporary, final});
+  }
   const std::string problem = write_whole_file(temporary, contents);
   if (!problem.empty()) throw output_error(final.string(), "cannot be written: " + problem);
 }

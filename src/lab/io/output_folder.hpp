@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,8 @@ class OutputFolder {
   const std::filesystem::path& path() const { return folder_; }
 
   // Writes `contents` under a temporary name, to become `name` (a plain file name) at commit.
-  // Throws an output Failure naming the file and the reason (a full disk, say).
+  // Throws an output Failure naming the file and the reason (a full disk, say). Several threads
+  // may write at once.
   void write(const std::string& name, std::string_view contents);
 
   // Renames every file written into place. Throws an output Failure when a rename fails.
@@ -36,6 +38,7 @@ class OutputFolder {
     std::filesystem::path final;
   };
   std::vector<Pending> pending_;
+  std::mutex pending_lock_;
 };
 
 }  // namespace vibfrf::lab

@@ -32,8 +32,11 @@ class TableText {
     text_ += '\n';
     row_started_ = false;
   }
+  // Text as it stands, such as header lines.
+  void raw(std::string_view text) { text_ += text; }
   void reserve(std::size_t bytes) { text_.reserve(bytes); }
   const std::string& text() const { return text_; }
+  std::string take() { return std::move(text_); }
 
  private:
   void separate() {

@@ -118,19 +118,17 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
   bool want_time = true;
   const char* p = bytes.data();
   const char* const end = p + bytes.size();
-  while (p != end) {
-    const char c = *p;
-    if (c == '\n' || (c == '\r' && (p + 1 == end || p[1] != '\n'))) ++line;
-    if (is_space(c) || is_line_end(c)) {
+  for (;;) {
+    while (p != end && (is_space(*p) || is_line_end(*p))) {
+      if (*p == '\n' || (*p == '\r' && (p + 1 == end || p[1] != '\n'))) ++line;
       ++p;
-      continue;
     }
-    const std::string_view rest(p, static_cast<std::size_t>(end - p));
-    const char* word_end = p;
-    while (word_end != end && !is_space(*word_end) && !is_line_end(*word_end)) ++word_end;
-    const std::string_view word(p, static_cast<std::size_t>(word_end - p));
+    if (p == end) break;
     double value = 0;
-    if (textio::scan_number(rest, value) != word.size()) {
+    const char* after = p + textio::scan_number(std::string_view(p, static_cast<std::size_t>(end - p)), value);
+    if (after == p || (after != end && !is_space(*after) && !is_line_end(*after))) {
+      while (after != end && !is_space(*after) && !is_line_end(*after)) ++after;
+      const std::string_view word(p, static_cast<std::size_t>(after - p));
       const std::string hint =
           series.time.empty() ? " (this format has no header lines; a file with a header is read "
                                 "with --table)"
@@ -138,7 +136,8 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
       throw input_error(at_line(file, line), quoted(word) + " is not a number" + hint);
     }
     if (!std::isfinite(value))
-      throw input_error(at_line(file, line), quoted(word) + " is not a finite number");
+      throw input_error(at_line(file, line), quoted(std::string_view(p, static_cast<std::size_t>(after - p))) +
+                                                 " is not a finite number");
     if (want_time) {
       series.time.push_back(value);
       series.lines.push_back(static_cast<std::uint32_t>(line));
@@ -146,7 +145,7 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
       values.push_back(value);
     }
     want_time = !want_time;
-    p = word_end;
+    p = after;
   }
   if (!want_time)
     throw input_error(at_line(file, series.lines.back()),

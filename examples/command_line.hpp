@@ -1,0 +1,47 @@
+// make_records' command line: what it asks for, checked before anything is computed.
+#pragma once
+
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hits.hpp"
+
+namespace vibfrf::examples {
+
+// How the hits are taken and written.
+enum class Take {
+  single,      // one record under --force-file and --accel-file (the plain run)
+  hits,        // one record a hit: hitK_force.txt and hitK_accel.txt, or hitK.csv
+  continuous,  // every hit in one recording
+};
+
+struct Settings {
+  HitSeries series;
+  Take take = Take::single;
+  Layout layout = Layout::pairs;
+  bool extended = false;  // an option beyond the plain run's was given: the summary says more
+  std::filesystem::path out = ".";
+  std::string force_file = "force.txt";
+  std::string accel_file = "accel.txt";
+  bool help = false;
+};
+
+class BadCommandLine : public std::exception {
+ public:
+  explicit BadCommandLine(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// Throws BadCommandLine, worded for the user, on anything that cannot be generated. With --help
+// the other values are not checked.
+Settings parse_command_line(const std::vector<std::string_view>& args);
+
+void print_usage();
+
+}  // namespace vibfrf::examples
