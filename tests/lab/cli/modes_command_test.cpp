@@ -91,6 +91,60 @@ TEST(ModesCommand, FindsTheModesMakeRecordsSimulated) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out/modes/mac.txt"));  // one FRF
 }
 
+// The MAC of two complex vectors, written out here rather than taken from the program.
+double mac_of(const std::vector<Complex>& a, const std::vector<Complex>& b) {
+  Complex cross{};
+  double aa = 0, bb = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    cross += std::conj(a[i]) * b[i];
+    aa += std::norm(a[i]);
+    bb += std::norm(b[i]);
+  }
+  return std::norm(cross) / (aa * bb);
+}
+
+TEST(ModesCommand, ResiduesOfThreePointsAreTheShapesMakeRecordsGave) {
+  // Five hits at three response points in one table each, averaged into one H1.txt of three
+  // FRFs, then fitted.
+  TempDir dir;
+  const std::vector<std::vector<double>> shapes = {{1.0, 0.6, -0.4}, {0.5, -1.0, 0.8}};
+  const RunResult made = vibfrf::testing::run_command(
+      dir.path(), MAKE_RECORDS_PROGRAM,
+      {"--hits", "5", "--mode2", "0.5,3.2e6,60", "--shape1", "1,0.6,-0.4", "--shape2", "0.5,-1,0.8",
+       "--noise-accel", "0.05", "--table"},
+      {});
+  ASSERT_EQ(made.exit_status, 0) << made.errors;
+  const RunResult averaged = run_lab(dir.path(), {"average", "--table", "hit1.csv", "hit2.csv", "hit3.csv", "hit4.csv",
+                                                  "hit5.csv", "--columns", "1,2,3,4,5", "-o", "out"});
+  ASSERT_EQ(averaged.exit_status, 0) << averaged.errors;
+  const RunResult r = run_lab(dir.path(), {"modes", "out/H1.txt", "--band", "20:500", "-o", "out/modes"});
+  ASSERT_EQ(r.exit_status, 0) << r.errors;
+
+  const std::vector<std::string> rows = data_rows(read_file(dir / "out/modes/modes.txt"));
+  ASSERT_EQ(rows.size(), 2u) << r.transcript;
+  std::vector<std::vector<Complex>> residues;
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    double mode = 0, fn = 0, zeta = 0, re = 0, im = 0;
+    in >> mode >> fn >> zeta;
+    std::vector<Complex> vector;
+    while (in >> re >> im) vector.emplace_back(re, im);
+    ASSERT_EQ(vector.size(), 3u) << row;
+    residues.push_back(vector);
+  }
+  for (std::size_t m = 0; m < 2; ++m) {
+    const std::vector<Complex> shape(shapes[m].begin(), shapes[m].end());
+    EXPECT_GE(mac_of(residues[m], shape), 0.99) << "mode " << m + 1;
+  }
+  // The auto-MAC is that of the shapes themselves: not the identity, as these are not orthogonal.
+  const std::vector<std::string> mac = data_rows(read_file(dir / "out/modes/mac.txt"));
+  ASSERT_EQ(mac.size(), 2u);
+  double i = 0, m11 = 0, m12 = 0;
+  ASSERT_EQ(std::sscanf(mac[0].c_str(), "%lf %lf %lf", &i, &m11, &m12), 3);
+  const std::vector<Complex> first(shapes[0].begin(), shapes[0].end()), second(shapes[1].begin(), shapes[1].end());
+  EXPECT_NEAR(m12, mac_of(first, second), 0.01);
+}
+
 // A table of known FRFs with the given header lines, the numbers in the shortest text.
 std::string frf_table(const known::KnownFrfs& frfs, const std::string& header) {
   std::string text = header;

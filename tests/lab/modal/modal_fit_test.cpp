@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -135,9 +136,11 @@ TEST(ModalFit, ModesAsksForTheMostStableColumns) {
   settings.modes = 2;
   const ModalFit both = fit_modes(frfs.lines(), settings);
   ASSERT_EQ(both.modes.size(), 2u);
-  // The one asked for is one of the two, the column that held longest.
-  const FittedMode& longer = both.modes[0].column >= both.modes[1].column ? both.modes[0] : both.modes[1];
-  EXPECT_EQ(one.modes[0].mode.fn_hz, longer.mode.fn_hz);
+  // The one asked for is one of the two, a column that held longest.
+  const FittedMode& a = both.modes[0];
+  const FittedMode& b = both.modes[1];
+  EXPECT_TRUE(one.modes[0].mode.fn_hz == a.mode.fn_hz || one.modes[0].mode.fn_hz == b.mode.fn_hz);
+  EXPECT_EQ(one.modes[0].column, std::max(a.column, b.column));
 }
 
 TEST(ModalFit, PeakPickingWithinTwoLinesOfEachMode) {
