@@ -26,7 +26,8 @@ ModalFit fit_modes(const FrfLines& lines, const ModalSettings& settings) {
   } else {
     fit.peaks = pick_peaks(lines, settings.modes);
     for (const Peak& peak : fit.peaks) {
-      // The peak lies at the damped frequency fn·√(1 − ζ²): the pole's imaginary part.
+      // The peak is taken as the damped frequency fn·√(1 − ζ²), the pole's imaginary part (the
+      // peaks of receptance, mobility and accelerance lie within a fraction ζ² of it).
       const Complex measured = pole_of(peak.f_hz / std::sqrt(1.0 - peak.zeta * peak.zeta), peak.zeta);
       fit.modes.push_back({measured, natural_mode(without_window_decay(measured, settings.sigma))});
     }
