@@ -50,17 +50,24 @@ std::string hit_list(const std::vector<std::size_t>& hits) {
 // and a force that rolls off by 20 dB inside the analysed band.
 void warn(const Average& a) {
   const double top = a.fs / 2.0;
-  std::vector<std::size_t> leaking, rolling_off;
+  std::vector<std::size_t> leaking, rolling_off, windowed_away;
   double lowest_rolloff = top;
   for (std::size_t k = 0; k < a.hits.size(); ++k) {
     const HitReport& h = a.hits[k];
     if (!h.used) continue;
     if (h.leakage) leaking.push_back(k);
+    if (h.force_kept < 0.01) windowed_away.push_back(k);
     if (h.rolloff.db20_hz < top) {
       rolling_off.push_back(k);
       lowest_rolloff = std::min(lowest_rolloff, h.rolloff.db20_hz);
     }
   }
+  if (!windowed_away.empty())
+    std::fprintf(stderr,
+                 "vibfrf-lab: warning: %s: the windows keep less than 1 %% of the force's energy: "
+                 "the impact lies where they are near zero (--window hann suits continuous "
+                 "excitation, not an impact at the start of the record)\n",
+                 hit_list(windowed_away).c_str());
   if (!leaking.empty())
     std::fprintf(stderr,
                  "vibfrf-lab: warning: %s: the response has not died out by the end of the record "

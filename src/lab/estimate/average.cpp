@@ -15,8 +15,19 @@ bool HitReport::overload() const {
 
 namespace {
 
+// The share of the force's energy that its windows keep.
+double energy_kept(std::span<const double> x, std::span<const double> w) {
+  double before = 0, after = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    before += x[i] * x[i];
+    after += x[i] * w[i] * x[i] * w[i];
+  }
+  return before > 0 ? after / before : 1.0;
+}
+
 HitReport check_hit(const Hit& hit, std::span<const Complex> force_lines,
-                    std::span<const double> response_window, const Average& a,
+                    std::span<const double> force_window, std::span<const double> response_window,
+                    const Average& a,
                     const AverageSettings& settings, std::vector<double>& scratch) {
   HitReport report;
   const Pulse pulse = main_pulse(hit.force);
@@ -24,6 +35,7 @@ HitReport check_hit(const Hit& hit, std::span<const Complex> force_lines,
   report.pulse_s = static_cast<double>(pulse.last - pulse.first + 1) / a.fs;
   report.double_hit = has_double_hit(hit.force, settings.double_hit_level);
   report.force_overload = samples_at_largest_magnitude(hit.force) >= 3;
+  report.force_kept = energy_kept(hit.force, force_window);
   for (const std::vector<double>& response : hit.responses) {
     const std::size_t at_top = samples_at_largest_magnitude(response);
     report.response_overload.push_back(at_top >= 3);
@@ -64,7 +76,7 @@ Average average_hits(std::span<const Hit> hits, double fs, const AverageSettings
 
   for (const Hit& hit : hits) {
     fft.transform(hit.force, windows.force, force_lines);
-    a.hits.push_back(check_hit(hit, force_lines, windows.response, a, settings, scratch));
+    a.hits.push_back(check_hit(hit, force_lines, windows.force, windows.response, a, settings, scratch));
     if (!a.hits.back().used) continue;
     ++a.hits_used;
     add_auto_products(force_lines, gff);

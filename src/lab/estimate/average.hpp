@@ -43,6 +43,7 @@ struct HitReport {
   std::vector<bool> response_overload;  // per response
   std::vector<bool> response_constant;  // per response: never changes (a dead channel?)
   bool leakage = false;                 // of any response, as transformed
+  double force_kept = 1;                // the force's energy after its windows, over before
   Rolloff rolloff{};
   bool used = false;
   bool overload() const;

@@ -188,6 +188,20 @@ TEST(AverageCommand, OneHitSaysTheCoherenceIsOneByConstruction) {
   EXPECT_NE(r.transcript.find("one hit used: the coherence is 1 by construction"), std::string::npos);
 }
 
+TEST(AverageCommand, AHannWindowOverAnImpactIsWarnedOf) {
+  TempDir dir;
+  write_hits(dir);  // impacts 4 ms into each record, where the Hann window is nearly 0
+  std::vector<std::string> hann = pair_arguments();
+  hann.insert(hann.end(), {"--window", "hann"});
+  const RunResult r = run_lab(dir.path(), hann);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_NE(r.errors.find("warning: hits 1, 2 and 3: the windows keep less than 1 % of the force's energy"),
+            std::string::npos)
+      << r.errors;
+  const RunResult rect = run_lab(dir.path(), pair_arguments());
+  EXPECT_EQ(rect.errors.find("the windows keep"), std::string::npos) << rect.errors;
+}
+
 TEST(AverageCommand, FailuresLeaveTheEarlierResultsAsTheyWere) {
   TempDir dir;
   write_hits(dir);
