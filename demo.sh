@@ -30,16 +30,17 @@ tests=OFF
 [ -f /usr/include/gtest/gtest.h ] && tests=ON
 echo "Building ..."
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVIBFRF_TESTS="$tests" >/dev/null
-cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vibfrf make_records >/dev/null
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vibfrf vibfrf-lab make_records >/dev/null
 
 # A 1 kg mass on 395 kN/m (100 Hz) with a lighter second mode near 400 Hz, struck with a 2.5 ms
 # half-sine of 100 N, recorded for 2 s at 4096 samples per second.
+structure=(--rate 4096 --samples 8192 --pulse 0.0025 --delay 0.002
+           --mass 1 --stiffness 3.95e5 --damping 25 --mode2 0.5,3.2e6,60)
 rm -rf demo
 mkdir demo
 echo
 echo "The simulated structure:"
-build/examples/make_records --out demo --rate 4096 --samples 8192 --pulse 0.0025 --delay 0.002 \
-  --mass 1 --stiffness 3.95e5 --damping 25 --mode2 0.5,3.2e6,60 | sed 's/^/  /'
+build/examples/make_records --out demo "${structure[@]}" | sed 's/^/  /'
 
 # No mean removal, no window (the response dies out within the record), 10 Hz high-pass.
 echo
@@ -53,3 +54,35 @@ echo
 plot/report.sh demo force.txt accel.txt | sed 's/^/  /'
 echo
 echo "Results (22 tables) are in $root/demo; open demo/report.png to see them plotted."
+
+# The lab: the same structure struck five times, each blow a little different, with a little
+# noise on both channels; the third blow bounces (a double hit).
+lab=demo/lab
+mkdir -p "$lab"
+echo
+echo "vibfrf-lab: five hits of the same structure in $lab/, the third a double hit (make_records --hits 5 --double-hit 3)"
+build/examples/make_records --out "$lab" "${structure[@]}" --hits 5 --double-hit 3 \
+  --noise-force 0.02 --noise-accel 0.05 --seed 3 >"$lab/structure.txt"
+echo
+echo "Averaging them with a force window and an exponential window:"
+echo "  vibfrf-lab average --force hit*_force.txt --response hit*_accel.txt --force-window 0.05 --exponential 0.01 -o ."
+(cd "$lab" && "$root/build/vibfrf-lab" average --force hit*_force.txt --response hit*_accel.txt \
+   --force-window 0.05 --exponential 0.01 -o . 2>&1) | sed 's/^/  /'
+echo
+echo "Fitting the modes of the averaged H1 between 20 and 600 Hz:"
+echo "  vibfrf-lab modes H1.txt --band 20:600 -o modes"
+(cd "$lab" && "$root/build/vibfrf-lab" modes H1.txt --band 20:600 -o modes 2>&1) | sed 's/^/  /'
+
+# The fitted modes beside the structure's own, as make_records printed them.
+echo
+echo "The fitted modes beside the structure's:"
+awk 'FNR == NR { if ($0 ~ /natural frequency fn/) fn[++n] = $4; if ($0 ~ /damping ratio zeta/) zeta[n] = $4; next }
+     !/^#/ && NF >= 3 { m = $1
+       printf "  mode %d: fn %9.4f Hz (true %9.4f, %+.3f %%)   zeta %.3f %% (true %.3f %%)\n",
+              m, $2, fn[m], 100 * ($2 - fn[m]) / fn[m], 100 * $3, 100 * zeta[m] }' \
+  "$lab/structure.txt" "$lab/modes/modes.txt"
+echo
+plot/lab_report.sh "$lab" | sed 's/^/  /'
+echo
+echo "The lab's results are in $root/$lab (frf.uff for modal software, the tables, hits.txt);"
+echo "open $lab/report.png to judge the hits, the FRF, the coherence and the modes at a glance."

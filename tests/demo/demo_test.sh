@@ -24,3 +24,23 @@ peak=$(sed -n 's/.*H1 magnitude peaks at \([0-9.]*\) Hz.*/\1/p' <<<"$output")
 awk -v fn="$fn" -v peak="$peak" 'BEGIN { d = fn - peak; if (d < 0) d = -d; exit !(d <= 0.5) }' ||
   fail "H1 peaks at $peak Hz, the natural frequency is $fn Hz"
 echo "demo: fn $fn Hz, H1 peak $peak Hz, report $(wc -c <"$report") bytes"
+
+# The lab part: five hits averaged (the double hit left out), the modes fitted, the report drawn.
+lab="$work/clone/demo/lab"
+for f in H1.txt H2.txt Hv.txt H1_mp.txt H2_mp.txt Hv_mp.txt coherence.txt Gff.txt Gxx.txt Gfx.txt \
+         hits.txt hits_time.txt modes/modes.txt modes/stabilisation.txt modes/synthesis.txt \
+         report.png report.svg; do
+  [ -s "$lab/$f" ] || fail "no demo/lab/$f"
+done
+[ "$(head -c 8 "$lab/report.png" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] || fail "demo/lab/report.png is no PNG"
+grep -q "hit 3 (hit3_force.txt + hit3_accel.txt) left out: double hit" <<<"$output" || fail "the double hit is not named"
+awk -F'\t' '!/^#/ && $1 == 3 && $5 == "yes" && $10 == "no" { found = 1 } END { exit !found }' "$lab/hits.txt" ||
+  fail "hits.txt does not show hit 3 as a double hit left out"
+# Every fitted mode within 0.5 % of the structure's natural frequency, as make_records told it.
+awk 'FNR == NR { if ($0 ~ /natural frequency fn/) fn[++n] = $4; next }
+     !/^#/ && NF >= 3 { m++; d = ($2 - fn[m]) / fn[m]; if (d < 0) d = -d
+       printf "mode %d: fitted %s Hz, true %s Hz\n", m, $2, fn[m]; if (d > 0.005) bad = 1 }
+     END { exit (bad || m != n || n != 2) }' "$lab/structure.txt" "$lab/modes/modes.txt" ||
+  fail "the fitted modes are not within 0.5 % of the structure's"
+grep -q "mode 1: fn" <<<"$output" || fail "the demo does not print the fitted modes beside the true ones"
+echo "demo: the lab's five hits averaged, two modes fitted within 0.5 %, report $(wc -c <"$lab/report.png") bytes"

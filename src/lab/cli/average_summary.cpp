@@ -49,6 +49,7 @@ std::string hit_list(const std::vector<std::size_t>& hits) {
 // Warnings that leave the results usable, each told once for all the hits it concerns: leakage,
 // and a force that rolls off by 20 dB inside the analysed band.
 void warn(const Average& a) {
+  std::fflush(stdout);  // the summary first, also where both go to one pipe
   const double top = a.fs / 2.0;
   std::vector<std::size_t> leaking, rolling_off, windowed_away;
   double lowest_rolloff = top;
