@@ -92,8 +92,15 @@ std::string_view trimmed(std::string_view text) {
 bool is_delimiter(std::string_view line) { return trimmed(line) == "-1"; }
 
 std::size_t scan_fortran_number(std::string_view text, double& value) {
-  const std::size_t taken = textio::scan_number(text, value);
-  if (taken == 0 || taken == text.size()) return taken;
+  double v = 0;
+  const std::size_t taken = textio::scan_number(text, v);
+  // The scanner, as C's, takes an exponent's letter and sign even when no digit follows them
+  // ("1.5E"); here that is no number.
+  if (taken == 0) return 0;
+  const char last = text[taken - 1];
+  if (last == 'e' || last == 'E' || ((last == '+' || last == '-') && taken > 1)) return 0;
+  value = v;
+  if (taken == text.size()) return taken;
   const char next = text[taken];
   std::size_t at = taken + 1;
   if (next == 'D' || next == 'd') {  // 1.5D+03
