@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "lab/cli/average_summary.hpp"
+#include "lab/cli/frf_uff_output.hpp"
 #include "lab/io/result_header.hpp"
 #include "lab/io/table_text.hpp"
 
@@ -143,6 +144,7 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
   write_frf(folder, "Hv", h, set, a, &ResponseEstimates::hv);
   write_spectra(folder, h, set, a, settings);
   write_hits(folder, h, set, a);
+  write_frf_uff(folder, set, a, settings);
 }
 
 }  // namespace vibfrf::lab
