@@ -16,13 +16,24 @@ void append_int(std::string& out, long long value, std::size_t width) {
   out.append(text, length);
 }
 
-// Text cut or padded to its field; line ends and other control characters become blanks, so
-// that a field cannot break the record's lines.
+// Text as its field holds it: line ends and other control characters become blanks, so that a
+// field cannot break the record's lines; cut to the field; "NONE" when blank. Names and labels
+// lose their blanks around them, as the reader trims them; ID lines keep those in front.
+std::string field_text(std::string_view text, std::size_t width, bool keep_leading_blanks) {
+  std::string field(text.substr(0, width));
+  for (char& c : field)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string::npos) return "NONE";
+  field.erase(field.find_last_not_of(' ') + 1);
+  if (!keep_leading_blanks) field.erase(0, first);
+  return field;
+}
+
 void append_text(std::string& out, std::string_view text, std::size_t width) {
-  if (text.find_first_not_of(" \t") == std::string_view::npos) text = "NONE";
-  text = text.substr(0, width);
-  for (const char c : text) out += static_cast<unsigned char>(c) < 0x20 ? ' ' : c;
-  out.append(width - text.size(), ' ');
+  const std::string field = field_text(text, width, false);
+  out += field;
+  out.append(width - field.size(), ' ');
 }
 
 // Ew.d as C writes it: one digit before the point, d after, an exponent of at least two digits
@@ -123,13 +134,11 @@ void append_uff58(std::string& out, const Uff58Record& r, UffEncoding encoding) 
     out += "    58\n";
   }
   for (const std::string& id : r.id_lines) {
-    const std::size_t start = out.size();
+    const std::string line = field_text(id, 80, true);
     // A line of "-1" alone would close the record early.
-    const bool closes = id.find_first_not_of(" \t") != std::string::npos &&
-                        id.substr(id.find_first_not_of(" \t")).rfind("-1", 0) == 0 &&
-                        id.find_first_not_of(" \t", id.find("-1") + 2) == std::string::npos;
-    append_text(out, closes ? std::string_view("NONE") : std::string_view(id), 80);
-    while (out.size() > start && out.back() == ' ') out.pop_back();
+    const bool closes = line.find_first_not_of(' ') == line.find("-1") &&
+                        line.find_last_not_of(' ') == line.find("-1") + 1;
+    out += closes ? "NONE" : line;
     out += '\n';
   }
   append_int(out, r.function_type, 5);
