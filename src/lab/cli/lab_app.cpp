@@ -6,6 +6,7 @@
 #include <new>
 
 #include "lab/cli/average_command.hpp"
+#include "lab/cli/convert_command.hpp"
 #include "lab/failure.hpp"
 
 #ifndef VIBFRF_VERSION
@@ -27,6 +28,8 @@ int run_lab(int argc, const char* const* argv) {
 
   AverageOptions average;
   CLI::App* average_command = add_average_command(program, average);
+  ConvertOptions convert;
+  CLI::App* convert_command = add_convert_command(program, convert);
 
   try {
     program.parse(argc, argv);
@@ -37,6 +40,7 @@ int run_lab(int argc, const char* const* argv) {
 
   try {
     if (average_command->parsed()) run_average(average);
+    if (convert_command->parsed()) run_convert(convert);
     return 0;
   } catch (const Failure& failure) {
     std::fprintf(stderr, "vibfrf-lab: %s\n", failure.what());
