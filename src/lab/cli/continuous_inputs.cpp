@@ -27,6 +27,13 @@ std::vector<double> slice(const std::vector<double>& samples, std::size_t start,
           samples.begin() + static_cast<std::ptrdiff_t>(start + length)};
 }
 
+// A figure for the console: six significant digits.
+std::string figure(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
 void warn(const std::string& text) { std::fprintf(stderr, "vibfrf-lab: warning: %s\n", text.c_str()); }
 
 }  // namespace
@@ -81,10 +88,9 @@ Recordings cut_recordings(Recordings recordings, const AverageOptions& o) {
     const Placement placed = place_hits(found.triggers, r.force.size(), pretrigger, length);
     std::printf("continuous: %s: %zu impacts (trigger %s N), %zu hits of %zu samples (%s s) from "
                 "%s s before each trigger\n",
-                r.source.c_str(), found.triggers.size(), number_text(found.level).c_str(),
-                placed.starts.size(), length,
-                number_text(static_cast<double>(length) / r.fs).c_str(),
-                number_text(static_cast<double>(pretrigger) / r.fs).c_str());
+                r.source.c_str(), found.triggers.size(), figure(found.level).c_str(),
+                placed.starts.size(), length, figure(static_cast<double>(length) / r.fs).c_str(),
+                figure(static_cast<double>(pretrigger) / r.fs).c_str());
     for (const Impacts::Merged& m : found.merged)
       std::printf("  a trigger at %s belongs to the impact at %s (a double hit?)\n",
                   at(r, m.sample).c_str(), at(r, found.triggers[m.impact]).c_str());
@@ -93,8 +99,7 @@ Recordings cut_recordings(Recordings recordings, const AverageOptions& o) {
            " is left out: its pre-trigger would start before the recording");
     for (const std::size_t i : placed.too_late)
       warn(r.source + ": the impact at " + at(r, found.triggers[i]) + " is left out: its hit of " +
-           number_text(static_cast<double>(length) / r.fs) +
-           " s would run past the end of the recording (at " + at(r, r.force.size() - 1) + ")");
+           figure(static_cast<double>(length) / r.fs) + " s would run past the end of the recording (at " + at(r, r.force.size() - 1) + ")");
     for (const std::size_t start : placed.starts) {
       Recording hit;
       hit.source = r.source;
