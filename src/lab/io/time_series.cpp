@@ -14,11 +14,14 @@ namespace {
 constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 constexpr bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
-// What a message shows of a field that should have been a number: its first 40 characters.
+// What a message shows of a field that should have been a number: its first 40 characters, each
+// control character as '?' (a NUL byte would end the message where it is printed).
 std::string quoted(std::string_view text) {
   constexpr std::size_t shown = 40;
-  if (text.size() > shown) return "'" + std::string(text.substr(0, shown)) + "...'";
-  return "'" + std::string(text) + "'";
+  std::string field(text.substr(0, shown));
+  for (char& c : field)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return "'" + field + (text.size() > shown ? "...'" : "'");
 }
 
 // The whole field as one finite number, or an input error at the field's line.
@@ -203,14 +206,21 @@ double sample_rate(const TimeSeries& series, const std::filesystem::path& file) 
     throw input_error(file.string(), "its times do not increase (first " +
                                          number_text(series.time.front()) + " s, last " +
                                          number_text(series.time.back()) + " s)");
+  // The step furthest from the mean is named: one gap moves the mean, and every step with it.
+  std::size_t worst = 0;
+  double worst_deviation = 0;
   for (std::size_t i = 1; i < n; ++i) {
-    const double this_step = series.time[i] - series.time[i - 1];
-    if (std::abs(this_step - step) > 1e-3 * step)
-      throw input_error(at_line(file, series.lines[i]),
-                        "the time steps by " + number_text(this_step) + " s, but the record's " +
-                            "mean step is " + number_text(step) +
-                            " s; samples must be evenly spaced (within 0.1 %)");
+    const double deviation = std::abs(series.time[i] - series.time[i - 1] - step);
+    if (deviation > worst_deviation) {
+      worst = i;
+      worst_deviation = deviation;
+    }
   }
+  if (worst_deviation > 1e-3 * step)
+    throw input_error(at_line(file, series.lines[worst]),
+                      "the time steps by " + number_text(series.time[worst] - series.time[worst - 1]) +
+                          " s, but the record's mean step is " + number_text(step) +
+                          " s; samples must be evenly spaced (within 0.1 %)");
   return 1.0 / step;
 }
 

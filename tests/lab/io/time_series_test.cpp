@@ -46,7 +46,8 @@ TEST(Pairs, RefusalsNameTheLineAndTheReason) {
       {"nan", "0 1\n0.001 nan\n", "p.txt, line 2: 'nan' is not a finite number"},
       {"infinite time", "0 1\ninf 2\n", "p.txt, line 2: 'inf' is not a finite number"},
       {"odd count", "0 1\n0.001\n", "p.txt, line 2: the time 0.001 has no amplitude after it"},
-      {"binary", std::string("0 1\n\x01\xff 2\n", 9), "p.txt, line 2: '\x01\xff' is not a number"},
+      {"binary", std::string("0 1\n\x01\xff 2\n", 9), "p.txt, line 2: '?\xff' is not a number"},
+      {"NUL bytes", std::string("0 1\n\0\0x 2\n", 9), "p.txt, line 2: '??x' is not a number"},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);
