@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "lab/cli/frf_uff_output.hpp"
 #include "lab/failure.hpp"
@@ -29,10 +30,27 @@ std::string axis_text(const UffAxis& a) {
          ", units " + a.units;
 }
 
-// A frequency within what vibfrf's five significant digits and the mean step leave of line k.
-bool on_line(double f, double f0, double df, std::size_t k) {
-  const double expected = f0 + static_cast<double>(k) * df;
-  return std::abs(f - expected) <= 1e-4 * std::max(std::abs(f), df) + 1e-3 * df;
+// vibfrf writes its frequencies with four significant digits (1999.75 Hz as 2000). Each line k
+// bounds the spacing: k·df lies within half a unit of the fourth digit of f_k. The spacing is the
+// middle of what all lines allow; a line that allows none of it is not on the lines before it.
+double unit_of_four_digits(double f) {
+  return f == 0 ? 0.0 : std::pow(10.0, std::floor(std::log10(std::abs(f))) - 3);
+}
+
+struct Bounds {
+  double low = 0;
+  double high = std::numeric_limits<double>::infinity();
+};
+
+// The spacing the lines allow, or the first line (its index) that leaves none.
+std::size_t narrow(Bounds& b, const std::vector<double>& f) {
+  for (std::size_t k = 1; k < f.size(); ++k) {
+    const double half = 0.5 * unit_of_four_digits(f[k]) * (1 + 1e-9);
+    b.low = std::max(b.low, (f[k] - half) / static_cast<double>(k));
+    b.high = std::min(b.high, (f[k] + half) / static_cast<double>(k));
+    if (!(b.low <= b.high)) return k;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -99,31 +117,35 @@ std::vector<Uff58Record> vibfrf_records(const VibfrfResults& results, double res
   const TimeSeries h1 = parse_table(results.h1_text, h1_file, h1_columns);
   const TimeSeries coherence = parse_table(results.coherence_text, coherence_file, coherence_columns);
   const std::size_t n = h1.time.size();
-  if (n < 2) throw input_error(h1_file.string(), "holds " + std::to_string(n) + " lines; an FRF needs two or more");
-  const double f0 = h1.time.front();
-  const double df = (h1.time.back() - f0) / static_cast<double>(n - 1);
-  if (!(df > 0)) throw input_error(h1_file.string(), "its frequencies do not increase");
-  for (std::size_t k = 0; k < n; ++k)
-    if (!on_line(h1.time[k], f0, df, k))
-      throw input_error(at_line(h1_file, h1.lines[k]),
-                        "the frequency " + number_text(h1.time[k]) + " Hz is not line " +
-                            std::to_string(k) + " of a spacing of " + number_text(df) + " Hz");
+  if (n < 2)
+    throw input_error(h1_file.string(),
+                      "holds " + std::to_string(n) + " lines; an FRF needs two or more");
+  if (h1.time[0] != 0)
+    throw input_error(at_line(h1_file, h1.lines[0]), "its first line is at " +
+                                                         number_text(h1.time[0]) +
+                                                         " Hz; vibfrf's lines start at 0 Hz");
+  Bounds bounds;
+  if (const std::size_t k = narrow(bounds, h1.time); k != 0)
+    throw input_error(at_line(h1_file, h1.lines[k]),
+                      "the frequency " + number_text(h1.time[k]) +
+                          " Hz is not on the evenly spaced lines before it");
+  if (!(bounds.low > 0)) throw input_error(h1_file.string(), "its frequencies do not increase");
   if (coherence.time.size() != n)
     throw input_error(coherence_file.string(), "holds " + std::to_string(coherence.time.size()) +
                                                    " lines but H1.out " + std::to_string(n) +
                                                    "; they come from one run of vibfrf");
-  for (std::size_t k = 0; k < n; ++k)
-    if (!on_line(coherence.time[k], f0, df, k))
-      throw input_error(at_line(coherence_file, coherence.lines[k]),
-                        "the frequency " + number_text(coherence.time[k]) +
-                            " Hz is not that of line " + std::to_string(k) + " of H1.out");
+  if (const std::size_t k = narrow(bounds, coherence.time); k != 0)
+    throw input_error(at_line(coherence_file, coherence.lines[k]),
+                      "the frequency " + number_text(coherence.time[k]) +
+                          " Hz is not that of line " + std::to_string(k) + " of H1.out");
+  const double df = (bounds.low + bounds.high) / 2;
 
   Uff58Record base;
   base.id_lines = {"", "vibfrf-lab convert --from-vibfrf " + results.folder.string(), uff_date_now(),
                    "exponential sigma=0", "NONE"};
   base.response = response_point;
   base.reference = force_point;
-  base.abscissa_min = f0;
+  base.abscissa_min = 0;
   base.abscissa_increment = df;
   base.abscissa = {uff_data::frequency, 0, 0, 0, "Frequency", "Hz"};
   const std::string points = dof_text(response_point) + "/" + dof_text(force_point);
