@@ -41,7 +41,8 @@ double field_number(std::string_view field, bool decimal_comma, const std::files
   return value;
 }
 
-// Walks the lines of a text: LF, CR LF and CR each end one.
+// Walks the lines of a text: LF, CR LF and CR each end one. The next LF found is kept until it
+// is passed: a text of CR line ends would otherwise be searched to its end for every line.
 class Lines {
  public:
   explicit Lines(std::string_view text) : rest_(text) {}
@@ -50,7 +51,11 @@ class Lines {
     ++number_;
     const char* const begin = rest_.data();
     const char* const end = begin + rest_.size();
-    const char* p = static_cast<const char*>(std::memchr(begin, '\n', rest_.size()));
+    if (next_lf_ == nullptr || next_lf_ < begin) {
+      next_lf_ = static_cast<const char*>(std::memchr(begin, '\n', rest_.size()));
+      if (next_lf_ == nullptr) next_lf_ = end;
+    }
+    const char* p = next_lf_ == end ? nullptr : next_lf_;
     const char* cr = static_cast<const char*>(std::memchr(begin, '\r', (p ? p : end) - begin));
     const char* stop = cr ? cr : (p ? p : end);
     line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
@@ -68,6 +73,7 @@ class Lines {
  private:
   std::string_view rest_;
   std::size_t number_ = 0;
+  const char* next_lf_ = nullptr;  // in rest_'s text, or its end when there is none
 };
 
 std::string_view trimmed(std::string_view s) {
