@@ -24,17 +24,31 @@ std::string quoted(std::string_view text) {
   return "'" + field + (text.size() > shown ? "...'" : "'");
 }
 
+// True when the first `length` characters of `text` are one number and nothing else (the text
+// may go on: the scanner is fastest with the rest of the file ahead). The scanner, as C's, takes
+// an exponent's letter and sign even when no digit follows them ("1.5e", "2E+", "0x1p-"): such a
+// text is no number.
+bool whole_number(std::string_view text, std::size_t length, double& value) {
+  if (length == 0 || textio::scan_number(text, value) != length) return false;
+  text = text.substr(0, length);
+  const char last = text.back();
+  if (last == '+' || last == '-') return false;  // a sign ends only an exponent without digits
+  const std::string_view digits = text.substr(text.front() == '+' || text.front() == '-' ? 1 : 0);
+  const bool hex = digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+  return hex ? last != 'p' && last != 'P' : last != 'e' && last != 'E';
+}
+
 // The whole field as one finite number, or an input error at the field's line.
 double field_number(std::string_view field, bool decimal_comma, const std::filesystem::path& file,
                     std::size_t line) {
   double value = 0;
-  std::size_t taken = textio::scan_number(field, value);
-  if (taken != field.size() && decimal_comma && field.find(',') != std::string_view::npos) {
+  bool number = whole_number(field, field.size(), value);
+  if (!number && decimal_comma && field.find(',') != std::string_view::npos) {
     std::string dotted(field);
     std::replace(dotted.begin(), dotted.end(), ',', '.');
-    taken = textio::scan_number(dotted, value) == dotted.size() ? field.size() : 0;
+    number = whole_number(dotted, dotted.size(), value);
   }
-  if (taken == 0 || taken != field.size())
+  if (!number)
     throw input_error(at_line(file, line), quoted(field) + " is not a number");
   if (!std::isfinite(value))
     throw input_error(at_line(file, line), quoted(field) + " is not a finite number");
@@ -139,7 +153,7 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
     while (word_end != end && !is_space(*word_end) && !is_line_end(*word_end)) ++word_end;
     const std::string_view word(p, static_cast<std::size_t>(word_end - p));
     double value = 0;
-    if (textio::scan_number(rest, value) != word.size()) {
+    if (!whole_number(rest, word.size(), value)) {
       const std::string hint =
           series.time.empty() ? " (this format has no header lines; a file with a header is read "
                                 "with --table)"
