@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lab/failure.hpp"
+#include "lab/io/number_syntax.hpp"
 #include "lab/io/number_text.hpp"
 #include "textio/scan.hpp"
 
@@ -25,17 +26,10 @@ std::string quoted(std::string_view text) {
 }
 
 // True when the first `length` characters of `text` are one number and nothing else (the text
-// may go on: the scanner is fastest with the rest of the file ahead). The scanner, as C's, takes
-// an exponent's letter and sign even when no digit follows them ("1.5e", "2E+", "0x1p-"): such a
-// text is no number.
+// may go on: the scanner is fastest with the rest of the file ahead).
 bool whole_number(std::string_view text, std::size_t length, double& value) {
-  if (length == 0 || textio::scan_number(text, value) != length) return false;
-  text = text.substr(0, length);
-  const char last = text.back();
-  if (last == '+' || last == '-') return false;  // a sign ends only an exponent without digits
-  const std::string_view digits = text.substr(text.front() == '+' || text.front() == '-' ? 1 : 0);
-  const bool hex = digits.size() > 1 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
-  return hex ? last != 'p' && last != 'P' : last != 'e' && last != 'E';
+  return length > 0 && textio::scan_number(text, value) == length &&
+         is_complete_number(text.substr(0, length));
 }
 
 // The whole field as one finite number, or an input error at the field's line.

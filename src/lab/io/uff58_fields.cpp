@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "lab/io/number_syntax.hpp"
 #include "textio/scan.hpp"
 
 namespace vibfrf::lab::uff58_detail {
@@ -94,11 +95,7 @@ bool is_delimiter(std::string_view line) { return trimmed(line) == "-1"; }
 std::size_t scan_fortran_number(std::string_view text, double& value) {
   double v = 0;
   const std::size_t taken = textio::scan_number(text, v);
-  // The scanner, as C's, takes an exponent's letter and sign even when no digit follows them
-  // ("1.5E"); here that is no number.
-  if (taken == 0) return 0;
-  const char last = text[taken - 1];
-  if (last == 'e' || last == 'E' || ((last == '+' || last == '-') && taken > 1)) return 0;
+  if (taken == 0 || !is_complete_number(text.substr(0, taken))) return 0;
   value = v;
   if (taken == text.size()) return taken;
   const char next = text[taken];

@@ -95,6 +95,7 @@ TEST(Table, RefusalsNameTheLineAndTheReason) {
       {"infinity", "t,f,x\n0,1,2\n1,3,-inf\n", "t.csv, line 3: '-inf' is not a finite number"},
       {"exponent sign without digits", "t,f,x\n0,1,2\n1,+1.5E+,3\n", "t.csv, line 3: '+1.5E+' is not a number"},
       {"hexadecimal exponent without digits", "t,f,x\n0,1,2\n1,0x1p,3\n", "t.csv, line 3: '0x1p' is not a number"},
+      {"hexadecimal prefix without digits", "t,f,x\n0,1,2\n1,0x.,3\n", "t.csv, line 3: '0x.' is not a number"},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);
