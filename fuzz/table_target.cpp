@@ -19,7 +19,9 @@
 namespace vibfrf::fuzz {
 namespace {
 
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
@@ -106,7 +108,8 @@ void check_against_independent_reading(const lab::TimeSeries& s, std::string_vie
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::vector<std::string_view> fields = fields_of(lines[rows[r] - 1], delimiter);
     for (std::size_t c = 0; c < columns.size(); ++c) {
-      const std::string where = "line " + std::to_string(rows[r]) + " column " + std::to_string(columns[c]);
+      const std::string where =
+          "line " + std::to_string(rows[r]) + " column " + std::to_string(columns[c]);
       FUZZ_CHECK(columns[c] <= fields.size(), where);
       double expected = 0;
       FUZZ_CHECK(strtod_whole(fields[columns[c] - 1], delimiter == ';', expected),
@@ -141,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const double fs = lab::sample_rate(series, "fuzz.csv");
     FUZZ_CHECK(fs > 0 && std::isfinite(fs), std::to_string(fs));
   } catch (const lab::Failure& f) {
-    FUZZ_CHECK(f.status() == lab::ExitStatus::input && std::string(f.what()).rfind("fuzz.csv", 0) == 0,
-               f.what());
+    FUZZ_CHECK(
+        f.status() == lab::ExitStatus::input && std::string(f.what()).rfind("fuzz.csv", 0) == 0,
+        f.what());
   }
   return 0;
 }

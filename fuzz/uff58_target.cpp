@@ -36,8 +36,8 @@ bool representable(const Uff58Record& r) {
             fits(r.load_case, 10) && fits(r.response.node, 10) && fits(r.response.direction, 4) &&
             fits(r.reference.node, 10) && fits(r.reference.direction, 4);
   for (const UffAxis* a : {&r.abscissa, &r.ordinate, &r.denominator, &r.z_axis})
-    ok = ok && fits(a->data_type, 10) && fits(a->length_exponent, 5) && fits(a->force_exponent, 5) &&
-         fits(a->temperature_exponent, 5);
+    ok = ok && fits(a->data_type, 10) && fits(a->length_exponent, 5) &&
+         fits(a->force_exponent, 5) && fits(a->temperature_exponent, 5);
   return ok;
 }
 
@@ -52,7 +52,9 @@ void check_consistent(const Uff58Record& r, const std::string& where) {
     FUZZ_CHECK(a->label.size() <= 20 && a->units.size() <= 20, where);
 }
 
-double single(double v) { return static_cast<double>(static_cast<float>(v)); }
+double single(double v) {
+  return static_cast<double>(static_cast<float>(v));
+}
 
 // Read back `got` from what was written of `wrote`, rounded to `digits` significant digits (0:
 // exactly); `to_single` when the value was stored in single precision.
@@ -69,8 +71,9 @@ void check_values(const std::vector<double>& got, const std::vector<double>& wro
     } else if (std::isinf(w) || relative == 0.0) {
       FUZZ_CHECK(g == w, detail);
     } else {
-      FUZZ_CHECK(std::abs(g - w) <= relative * std::abs(w) + std::numeric_limits<double>::denorm_min(),
-                 detail);
+      FUZZ_CHECK(
+          std::abs(g - w) <= relative * std::abs(w) + std::numeric_limits<double>::denorm_min(),
+          detail);
     }
   }
 }
@@ -97,8 +100,9 @@ void check_round_trip(const Uff58File& first, UffEncoding encoding) {
     FUZZ_CHECK(a.ordinate_type == b.ordinate_type && a.even == b.even &&
                    b.declared_points == a.points() && b.binary == binary,
                where);
-    for (const auto& [p, q] : {std::pair{&a.abscissa, &b.abscissa}, std::pair{&a.ordinate, &b.ordinate},
-                               std::pair{&a.denominator, &b.denominator}, std::pair{&a.z_axis, &b.z_axis}})
+    for (const auto& [p, q] :
+         {std::pair{&a.abscissa, &b.abscissa}, std::pair{&a.ordinate, &b.ordinate},
+          std::pair{&a.denominator, &b.denominator}, std::pair{&a.z_axis, &b.z_axis}})
       FUZZ_CHECK(p->data_type == q->data_type && p->length_exponent == q->length_exponent &&
                      p->force_exponent == q->force_exponent &&
                      p->temperature_exponent == q->temperature_exponent,
@@ -137,8 +141,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     representable = representable && fuzz::representable(file.records[k]);
   }
   if (!representable) return 0;
-  for (const lab::UffEncoding encoding : {lab::UffEncoding::ascii, lab::UffEncoding::binary_little_endian,
-                                          lab::UffEncoding::binary_big_endian})
+  for (const lab::UffEncoding encoding :
+       {lab::UffEncoding::ascii, lab::UffEncoding::binary_little_endian,
+        lab::UffEncoding::binary_big_endian})
     check_round_trip(file, encoding);
   return 0;
 }

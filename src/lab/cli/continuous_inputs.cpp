@@ -22,7 +22,8 @@ std::string at(const Recording& r, std::size_t sample) {
   return number_text(std::round(t * 1e6) / 1e6) + " s";
 }
 
-std::vector<double> slice(const std::vector<double>& samples, std::size_t start, std::size_t length) {
+std::vector<double> slice(const std::vector<double>& samples, std::size_t start,
+                          std::size_t length) {
   return {samples.begin() + static_cast<std::ptrdiff_t>(start),
           samples.begin() + static_cast<std::ptrdiff_t>(start + length)};
 }
@@ -34,7 +35,9 @@ std::string figure(double value) {
   return text;
 }
 
-void warn(const std::string& text) { std::fprintf(stderr, "vibfrf-lab: warning: %s\n", text.c_str()); }
+void warn(const std::string& text) {
+  std::fprintf(stderr, "vibfrf-lab: warning: %s\n", text.c_str());
+}
 
 }  // namespace
 
@@ -69,9 +72,9 @@ Recordings cut_recordings(Recordings recordings, const AverageOptions& o) {
   }
   if (length == 0) {  // one impact in every recording: each hit runs to its recording's end
     for (std::size_t k = 0; k < recordings.list.size(); ++k) {
-      const std::size_t start = impacts[k].triggers.front() -
-                                std::min(impacts[k].triggers.front(),
-                                         samples_of(o.pretrigger, recordings.list[k].fs));
+      const std::size_t start =
+          impacts[k].triggers.front() -
+          std::min(impacts[k].triggers.front(), samples_of(o.pretrigger, recordings.list[k].fs));
       const std::size_t rest = recordings.list[k].force.size() - start;
       length = length == 0 ? rest : std::min(length, rest);
     }
@@ -86,11 +89,12 @@ Recordings cut_recordings(Recordings recordings, const AverageOptions& o) {
     const Impacts& found = impacts[k];
     const std::size_t pretrigger = samples_of(o.pretrigger, r.fs);
     const Placement placed = place_hits(found.triggers, r.force.size(), pretrigger, length);
-    std::printf("continuous: %s: %zu impacts (trigger %s N), %zu hits of %zu samples (%s s) from "
-                "%s s before each trigger\n",
-                r.source.c_str(), found.triggers.size(), figure(found.level).c_str(),
-                placed.starts.size(), length, figure(static_cast<double>(length) / r.fs).c_str(),
-                figure(static_cast<double>(pretrigger) / r.fs).c_str());
+    std::printf(
+        "continuous: %s: %zu impacts (trigger %s N), %zu hits of %zu samples (%s s) from "
+        "%s s before each trigger\n",
+        r.source.c_str(), found.triggers.size(), figure(found.level).c_str(), placed.starts.size(),
+        length, figure(static_cast<double>(length) / r.fs).c_str(),
+        figure(static_cast<double>(pretrigger) / r.fs).c_str());
     for (const Impacts::Merged& m : found.merged)
       std::printf("  a trigger at %s belongs to the impact at %s (a double hit?)\n",
                   at(r, m.sample).c_str(), at(r, found.triggers[m.impact]).c_str());
@@ -99,7 +103,8 @@ Recordings cut_recordings(Recordings recordings, const AverageOptions& o) {
            " is left out: its pre-trigger would start before the recording");
     for (const std::size_t i : placed.too_late)
       warn(r.source + ": the impact at " + at(r, found.triggers[i]) + " is left out: its hit of " +
-           figure(static_cast<double>(length) / r.fs) + " s would run past the end of the recording (at " + at(r, r.force.size() - 1) + ")");
+           figure(static_cast<double>(length) / r.fs) +
+           " s would run past the end of the recording (at " + at(r, r.force.size() - 1) + ")");
     for (const std::size_t start : placed.starts) {
       Recording hit;
       hit.source = r.source;

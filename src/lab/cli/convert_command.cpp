@@ -17,9 +17,11 @@ namespace {
 
 const CLI::Validator point(
     [](std::string& text) -> std::string {
-      return parse_dof(text) ? std::string()
-                             : "must be NODE:DIR, such as 2:+Z (directions X, Y, Z, RX, RY, RZ with "
-                               "an optional sign, or S), not " + text;
+      return parse_dof(text)
+                 ? std::string()
+                 : "must be NODE:DIR, such as 2:+Z (directions X, Y, Z, RX, RY, RZ with "
+                   "an optional sign, or S), not " +
+                       text;
     },
     "NODE:DIR", "point");
 
@@ -57,11 +59,12 @@ void vibfrf_results_to_universal_file(const ConvertOptions& o) {
   const std::filesystem::path folder = o.from_vibfrf;
   VibfrfResults results{folder, read_file_bytes(folder / "H1.out"),
                         read_file_bytes(folder / "coherence.out")};
-  const std::vector<Uff58Record> records =
-      vibfrf_records(results, o.response_scale, *parse_dof(o.force_point), *parse_dof(o.response_point));
+  const std::vector<Uff58Record> records = vibfrf_records(
+      results, o.response_scale, *parse_dof(o.force_point), *parse_dof(o.response_point));
   const std::filesystem::path target = o.output;
   if (target.filename().empty())
-    throw command_line_error("-o: with --from-vibfrf, give the universal file to write, not " + o.output);
+    throw command_line_error("-o: with --from-vibfrf, give the universal file to write, not " +
+                             o.output);
   OutputFolder out(target.parent_path());
   out.write(target.filename().string(), uff58_text(records, UffEncoding::ascii));
   out.commit();
@@ -81,9 +84,11 @@ CLI::App* add_convert_command(CLI::App& program, ConvertOptions& o) {
       "      each record becomes DIR/NNN_KIND.txt (001_time.txt, 002_frf.txt...): '#' lines with\n"
       "      the record's fields, then the columns x, y or x, re, im; other datasets are skipped.\n"
       "  vibfrf-lab convert --from-vibfrf DIR -o FILE.uff [--response-scale K]\n"
-      "      vibfrf's H1 (minus the receptance) as the receptance, and its coherence, as dataset 58.");
-  auto* input = cmd->add_option("file", o.input, "a universal file (.uff, .unv) to turn into tables")
-                    ->type_name("FILE.uff");
+      "      vibfrf's H1 (minus the receptance) as the receptance, and its coherence, as dataset "
+      "58.");
+  auto* input =
+      cmd->add_option("file", o.input, "a universal file (.uff, .unv) to turn into tables")
+          ->type_name("FILE.uff");
   auto* from = cmd->add_option("--from-vibfrf", o.from_vibfrf,
                                "a folder where vibfrf ran: its H1.out and coherence.out")
                    ->type_name("DIR");

@@ -15,19 +15,24 @@ namespace {
 
 std::string ordinate_text(int type) {
   switch (type) {
-    case uff_ordinate::real_single: return "2 (real single)";
-    case uff_ordinate::real_double: return "4 (real double)";
-    case uff_ordinate::complex_single: return "5 (complex single)";
-    case uff_ordinate::complex_double: return "6 (complex double)";
-    default: return std::to_string(type);
+    case uff_ordinate::real_single:
+      return "2 (real single)";
+    case uff_ordinate::real_double:
+      return "4 (real double)";
+    case uff_ordinate::complex_single:
+      return "5 (complex single)";
+    case uff_ordinate::complex_double:
+      return "6 (complex double)";
+    default:
+      return std::to_string(type);
   }
 }
 
 std::string axis_text(const UffAxis& a) {
   return "data type " + std::to_string(a.data_type) + ", exponents " +
          std::to_string(a.length_exponent) + " " + std::to_string(a.force_exponent) + " " +
-         std::to_string(a.temperature_exponent) + " (length, force, temperature), label " + a.label +
-         ", units " + a.units;
+         std::to_string(a.temperature_exponent) + " (length, force, temperature), label " +
+         a.label + ", units " + a.units;
 }
 
 // vibfrf writes its frequencies with four significant digits (1999.75 Hz as 2000). Each line k
@@ -57,13 +62,20 @@ std::size_t narrow(Bounds& b, const std::vector<double>& f) {
 
 std::string kind_of(int function_type) {
   switch (function_type) {
-    case uff_function::time_response: return "time";
-    case uff_function::auto_spectrum: return "auto";
-    case uff_function::cross_spectrum: return "cross";
-    case uff_function::frf: return "frf";
-    case uff_function::coherence: return "coherence";
-    case uff_function::psd: return "psd";
-    default: return "type" + std::to_string(function_type);
+    case uff_function::time_response:
+      return "time";
+    case uff_function::auto_spectrum:
+      return "auto";
+    case uff_function::cross_spectrum:
+      return "cross";
+    case uff_function::frf:
+      return "frf";
+    case uff_function::coherence:
+      return "coherence";
+    case uff_function::psd:
+      return "psd";
+    default:
+      return "type" + std::to_string(function_type);
   }
 }
 
@@ -73,14 +85,16 @@ std::string table_name(std::size_t number, int function_type) {
   return std::string(digits) + "_" + kind_of(function_type) + ".txt";
 }
 
-std::string record_table(const Uff58Record& r, std::size_t number, const std::filesystem::path& file) {
+std::string record_table(const Uff58Record& r, std::size_t number,
+                         const std::filesystem::path& file) {
   TableText t;
   t.comment("vibfrf-lab convert: record " + std::to_string(number) + " of " + file.string());
   t.comment(std::string("dataset: ") + (r.binary ? "58b (binary)" : "58 (ascii)") + ", from line " +
             std::to_string(r.line));
   for (std::size_t k = 0; k < r.id_lines.size(); ++k)
     t.comment("id line " + std::to_string(k + 1) + ": " + r.id_lines[k]);
-  t.comment("function type: " + std::to_string(r.function_type) + " (" + kind_of(r.function_type) + ")");
+  t.comment("function type: " + std::to_string(r.function_type) + " (" + kind_of(r.function_type) +
+            ")");
   t.comment("function id: " + std::to_string(r.function_id));
   t.comment("version: " + std::to_string(r.version));
   t.comment("load case: " + std::to_string(r.load_case));
@@ -115,15 +129,16 @@ std::vector<Uff58Record> vibfrf_records(const VibfrfResults& results, double res
   const std::size_t h1_columns[] = {1, 2, 3};
   const std::size_t coherence_columns[] = {1, 2};
   const TimeSeries h1 = parse_table(results.h1_text, h1_file, h1_columns);
-  const TimeSeries coherence = parse_table(results.coherence_text, coherence_file, coherence_columns);
+  const TimeSeries coherence =
+      parse_table(results.coherence_text, coherence_file, coherence_columns);
   const std::size_t n = h1.time.size();
   if (n < 2)
     throw input_error(h1_file.string(),
                       "holds " + std::to_string(n) + " lines; an FRF needs two or more");
   if (h1.time[0] != 0)
-    throw input_error(at_line(h1_file, h1.lines[0]), "its first line is at " +
-                                                         number_text(h1.time[0]) +
-                                                         " Hz; vibfrf's lines start at 0 Hz");
+    throw input_error(
+        at_line(h1_file, h1.lines[0]),
+        "its first line is at " + number_text(h1.time[0]) + " Hz; vibfrf's lines start at 0 Hz");
   Bounds bounds;
   if (const std::size_t k = narrow(bounds, h1.time); k != 0)
     throw input_error(at_line(h1_file, h1.lines[k]),
@@ -141,8 +156,8 @@ std::vector<Uff58Record> vibfrf_records(const VibfrfResults& results, double res
   const double df = (bounds.low + bounds.high) / 2;
 
   Uff58Record base;
-  base.id_lines = {"", "vibfrf-lab convert --from-vibfrf " + results.folder.string(), uff_date_now(),
-                   "exponential sigma=0", "NONE"};
+  base.id_lines = {"", "vibfrf-lab convert --from-vibfrf " + results.folder.string(),
+                   uff_date_now(), "exponential sigma=0", "NONE"};
   base.response = response_point;
   base.reference = force_point;
   base.abscissa_min = 0;

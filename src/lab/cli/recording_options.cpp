@@ -14,7 +14,8 @@ const CLI::Validator point(
     [](std::string& text) -> std::string {
       return parse_dof(text) ? std::string()
                              : "must be NODE:DIR, a node number and a direction (X, Y, Z, RX, RY, "
-                               "RZ with an optional sign, or S), such as 2:+Z, not " + text;
+                               "RZ with an optional sign, or S), such as 2:+Z, not " +
+                                   text;
     },
     "NODE:DIR", "point");
 
@@ -22,7 +23,8 @@ const CLI::Validator trigger_level(
     [](std::string& text) -> std::string {
       return parse_trigger(text) ? std::string()
                                  : "must be a force in N above 0 (50) or a percentage of the "
-                                   "largest force sample above 0 and at most 100 (10%), not " + text;
+                                   "largest force sample above 0 and at most 100 (10%), not " +
+                                       text;
     },
     "LEVEL", "trigger");
 
@@ -33,8 +35,8 @@ CLI::Validator seconds(bool zero_allowed) {
         const bool ok = CLI::detail::lexical_cast(text, value) && std::isfinite(value) &&
                         (zero_allowed ? value >= 0 : value > 0);
         return ok ? std::string()
-                  : std::string("must be a time in s ") + (zero_allowed ? "of 0 or more" : "above 0") +
-                        ", not " + text;
+                  : std::string("must be a time in s ") +
+                        (zero_allowed ? "of 0 or more" : "above 0") + ", not " + text;
       },
       "S", "seconds");
 }

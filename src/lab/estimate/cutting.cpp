@@ -21,7 +21,8 @@ Impacts find_impacts(std::span<const double> force, const TriggerSettings& s) {
     if (!impacts.triggers.empty()) {
       const std::size_t impact = impacts.triggers.back();
       const bool held_off = i - previous <= s.holdoff;
-      const bool inside_hit = s.length > 0 && i < impact - std::min(impact, s.pretrigger) + s.length;
+      const bool inside_hit =
+          s.length > 0 && i < impact - std::min(impact, s.pretrigger) + s.length;
       if (held_off || inside_hit) {
         impacts.merged.push_back({i, impacts.triggers.size() - 1});
         previous = i;

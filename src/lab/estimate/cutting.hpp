@@ -44,8 +44,8 @@ std::size_t shortest_interval(std::span<const std::size_t> triggers);
 // [trigger − pretrigger, trigger − pretrigger + length). Those that would start before the
 // recording or run past its end are left out, and listed (as indices into triggers).
 struct Placement {
-  std::vector<std::size_t> starts;   // of the hits kept
-  std::vector<std::size_t> kept;     // which impact each hit is
+  std::vector<std::size_t> starts;  // of the hits kept
+  std::vector<std::size_t> kept;    // which impact each hit is
   std::vector<std::size_t> too_early;
   std::vector<std::size_t> too_late;
 };

@@ -18,13 +18,13 @@ inline bool is_complete_number(std::string_view text) {
   const bool hex = text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
   if (!hex && !text.empty() && !digit(text[0]) && text[0] != '.') return true;  // inf, nan
   if (hex) text.remove_prefix(2);
-  const std::string_view markers = hex ? "pP" : "eE";
-  const std::size_t exponent = text.find_first_of(markers);
+  const char marker = hex ? 'p' : 'e';  // either case
+  std::size_t exponent = 0;
   bool mantissa_digit = false;
-  for (const char c : text.substr(0, exponent))
-    mantissa_digit = mantissa_digit || (hex ? hex_digit(c) : digit(c));
+  for (; exponent < text.size() && (text[exponent] | 0x20) != marker; ++exponent)
+    mantissa_digit = mantissa_digit || (hex ? hex_digit(text[exponent]) : digit(text[exponent]));
   if (!mantissa_digit) return false;
-  if (exponent == std::string_view::npos) return true;
+  if (exponent == text.size()) return true;
   std::string_view power = text.substr(exponent + 1);
   if (!power.empty() && (power.front() == '+' || power.front() == '-')) power.remove_prefix(1);
   return !power.empty();

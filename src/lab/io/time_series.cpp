@@ -230,11 +230,13 @@ double sample_rate(const TimeSeries& series, const std::filesystem::path& file) 
       worst_deviation = deviation;
     }
   }
-  if (worst_deviation > 1e-3 * step)
+  if (worst_deviation > 1e-3 * step) {
+    const double worst_step = series.time[worst] - series.time[worst - 1];
     throw input_error(at_line(file, series.lines[worst]),
-                      "the time steps by " + number_text(series.time[worst] - series.time[worst - 1]) +
+                      "the time steps by " + number_text(worst_step) +
                           " s, but the record's mean step is " + number_text(step) +
                           " s; samples must be evenly spaced (within 0.1 %)");
+  }
   return 1.0 / step;
 }
 

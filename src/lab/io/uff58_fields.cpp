@@ -11,7 +11,9 @@
 namespace vibfrf::lab::uff58_detail {
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 std::size_t digits_from(std::string_view text, std::size_t at) {
   std::size_t end = at;
@@ -23,8 +25,10 @@ std::size_t digits_from(std::string_view text, std::size_t at) {
 bool is_plain_mantissa(std::string_view text) {
   bool point = false;
   for (const char c : text) {
-    if (c == '.') point = true;
-    else if (!is_digit(c) && c != '+' && c != '-') return false;
+    if (c == '.')
+      point = true;
+    else if (!is_digit(c) && c != '+' && c != '-')
+      return false;
   }
   return point;
 }
@@ -90,7 +94,9 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool is_delimiter(std::string_view line) { return trimmed(line) == "-1"; }
+bool is_delimiter(std::string_view line) {
+  return trimmed(line) == "-1";
+}
 
 std::size_t scan_fortran_number(std::string_view text, double& value) {
   double v = 0;
@@ -105,8 +111,8 @@ std::size_t scan_fortran_number(std::string_view text, double& value) {
     const std::size_t digits = digits_from(text, at);
     if (digits == 0) return taken;
     const std::size_t end = at + digits;
-    const std::size_t done = rescan(text.substr(0, taken), text.substr(taken + 1, end - taken - 1),
-                                    end, value);
+    const std::size_t done =
+        rescan(text.substr(0, taken), text.substr(taken + 1, end - taken - 1), end, value);
     return done == 0 ? taken : done;
   }
   // Fortran writes an exponent of three digits without its letter: 0.123456-100. A sign right
@@ -118,7 +124,8 @@ std::size_t scan_fortran_number(std::string_view text, double& value) {
     const std::size_t end = at + digits;
     if (end < text.size()) {
       const char after = text[end];
-      if (after == '.' || after == 'E' || after == 'e' || after == 'D' || after == 'd') return taken;
+      if (after == '.' || after == 'E' || after == 'e' || after == 'D' || after == 'd')
+        return taken;
     }
     double v = 0;
     const std::size_t done = rescan(text.substr(0, taken), text.substr(taken, end - taken), end, v);
@@ -128,16 +135,19 @@ std::size_t scan_fortran_number(std::string_view text, double& value) {
   return taken;
 }
 
-bool line_numbers(std::string_view line, std::vector<double>& out, std::string_view& bad) {
+bool line_numbers(std::string_view line, std::vector<double>& out, std::string_view& bad,
+                  std::string_view ahead) {
+  if (ahead.data() != line.data() || ahead.size() < line.size()) ahead = line;
   std::size_t i = 0;
   for (;;) {
     while (i < line.size() && is_blank(line[i])) ++i;
     if (i == line.size()) return true;
     double value = 0;
-    const std::size_t taken = scan_fortran_number(line.substr(i), value);
+    std::size_t taken = scan_fortran_number(ahead.substr(i), value);
+    if (i + taken > line.size()) taken = 0;  // cannot be: no number holds a line end
     const std::size_t after = i + taken;
-    const bool ends_well = after == line.size() || is_blank(line[after]) || line[after] == '-' ||
-                           line[after] == '+';
+    const bool ends_well =
+        after == line.size() || is_blank(line[after]) || line[after] == '-' || line[after] == '+';
     if (taken == 0 || !ends_well) {
       std::size_t end = i;
       while (end < line.size() && !is_blank(line[end])) ++end;
@@ -167,15 +177,15 @@ bool fixed_width_numbers(std::string_view line, std::span<const std::size_t> wid
 // Format(2(I5,I10),2(1X,10A1,I10,I4)); free-format lines of ten words are read too.
 bool read_dof_record(std::string_view line, Uff58Record& r) {
   Uff58Record f;
-  const bool fixed =
-      whole_number(column(line, 0, 5), f.function_type) &&
-      whole_number(column(line, 5, 10), f.function_id) &&
-      whole_number(column(line, 15, 5), f.version) &&
-      whole_number(column(line, 20, 10), f.load_case) &&
-      whole_number(column(line, 41, 10), f.response.node) &&
-      whole_number(column(line, 51, 4), f.response.direction) &&
-      whole_number(column(line, 66, 10), f.reference.node) &&
-      whole_number(column(line, 76, 4), f.reference.direction) && trimmed(column(line, 80, 1000)).empty();
+  const bool fixed = whole_number(column(line, 0, 5), f.function_type) &&
+                     whole_number(column(line, 5, 10), f.function_id) &&
+                     whole_number(column(line, 15, 5), f.version) &&
+                     whole_number(column(line, 20, 10), f.load_case) &&
+                     whole_number(column(line, 41, 10), f.response.node) &&
+                     whole_number(column(line, 51, 4), f.response.direction) &&
+                     whole_number(column(line, 66, 10), f.reference.node) &&
+                     whole_number(column(line, 76, 4), f.reference.direction) &&
+                     trimmed(column(line, 80, 1000)).empty();
   if (fixed) {
     f.response_entity = name_field(column(line, 31, 10), 10);
     f.reference_entity = name_field(column(line, 56, 10), 10);

@@ -14,7 +14,9 @@
 
 namespace vibfrf::lab::uff58_detail {
 
-constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+constexpr bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view trimmed(std::string_view text);
 
@@ -26,8 +28,10 @@ bool is_delimiter(std::string_view line);
 std::size_t scan_fortran_number(std::string_view text, double& value);
 
 // Every number of a data line, appended to `out`. False when a field is no number; `bad` is
-// then that field.
-bool line_numbers(std::string_view line, std::vector<double>& out, std::string_view& bad);
+// then that field. `ahead` is the text from the line's start to the end of the file, or the line
+// itself: the scanner reads fastest with room ahead, and no number runs past a line end.
+bool line_numbers(std::string_view line, std::vector<double>& out, std::string_view& bad,
+                  std::string_view ahead = {});
 
 // The numbers of a line cut into fields of the given widths, repeated from the left (for lines
 // whose fields touch in ways a sign does not mark). False when a field is no number.

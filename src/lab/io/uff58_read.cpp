@@ -2,114 +2,134 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cstdint>
-#include <cstring>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <thread>
 
 #include "lab/failure.hpp"
+#include "lab/io/uff58_cursor.hpp"
 #include "lab/io/uff58_fields.hpp"
+#include "lab/io/uff58_values.hpp"
 
 namespace vibfrf::lab {
 namespace {
 
 using namespace uff58_detail;
 
-// Walks the lines of the file: LF, CR LF and CR each end one. The position of the next LF is
-// kept, so that a file of CR line ends is not searched to its end for every line.
-class Cursor {
- public:
-  explicit Cursor(std::string_view bytes) : bytes_(bytes) {}
-
-  bool next(std::string_view& line) {
-    const std::size_t size = bytes_.size();
-    if (pos_ >= size) return false;
-    const char* const data = bytes_.data();
-    if (!lf_known_ || next_lf_ < pos_) {
-      const void* lf = std::memchr(data + pos_, '\n', size - pos_);
-      next_lf_ = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : size;
-      lf_known_ = true;
-    }
-    const void* cr = std::memchr(data + pos_, '\r', next_lf_ - pos_);
-    const std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : next_lf_;
-    line = bytes_.substr(pos_, stop - pos_);
-    ++line_;
-    pos_ = stop == size ? size : stop + 1;
-    if (stop < size && data[stop] == '\r' && pos_ < size && data[pos_] == '\n') ++pos_;
-    return true;
-  }
-  // Moves over `count` bytes of binary data from where the next line would begin.
-  void skip_bytes(std::size_t count) {
-    const char* const begin = bytes_.data() + pos_;
-    line_ += static_cast<std::size_t>(std::count(begin, begin + count, '\n'));
-    pos_ += count;
-  }
-  std::size_t line() const { return line_; }  // the number of the line last returned
-  const char* bytes_at_offset() const { return bytes_.data() + pos_; }
-  std::size_t offset() const { return pos_; }
-  std::size_t remaining() const { return bytes_.size() - pos_; }
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-  std::size_t line_ = 0;
-  std::size_t next_lf_ = 0;
-  bool lf_known_ = false;
+// A dataset 58 record as the walk through the file leaves it: its header read, its binary
+// values too, its ASCII values found but not yet read.
+struct Pending {
+  Uff58Record record;
+  AsciiSpan span;  // empty for 58b
+  bool binary_short = false;
+  std::size_t binary_line = 0;
+  std::string binary_how;
 };
 
-template <class T>
-T load(const char* p, bool swap) {
-  using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
-  Bits bits;
-  std::memcpy(&bits, p, sizeof bits);
-  if (swap) {
-    if constexpr (sizeof(T) == 4) bits = __builtin_bswap32(bits);
-    else bits = __builtin_bswap64(bits);
-  }
-  return std::bit_cast<T>(bits);
+// The ASCII values of every pending record. With much to read, on as many threads as the machine
+// has cores (at most four), each taking the next record left: every record is read by one thread
+// alone, so that what it finds is the same as one thread would find.
+std::vector<std::optional<ValueProblem>> read_ascii_values_of(std::vector<Pending>& pending) {
+  std::vector<std::optional<ValueProblem>> problems(pending.size());
+  std::vector<std::exception_ptr> failures(pending.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t k; (k = next.fetch_add(1)) < pending.size();) {
+      if (pending[k].record.binary) continue;
+      try {
+        problems[k] = read_ascii_values(pending[k].record, pending[k].span);
+      } catch (...) {  // out of memory: told by the thread that started the reading
+        failures[k] = std::current_exception();
+      }
+    }
+  };
+  std::size_t ascii_bytes = 0;
+  for (const Pending& p : pending) ascii_bytes += p.span.text.size();
+  constexpr std::size_t enough_for_threads = 16u << 20;
+  const std::size_t threads =
+      ascii_bytes < enough_for_threads
+          ? 1
+          : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < std::min(threads, pending.size()); ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  return problems;
 }
 
 class Reader {
  public:
-  Reader(std::string_view bytes, const std::filesystem::path& file) : cursor_(bytes), file_(file) {}
+  Reader(std::string_view bytes, const std::filesystem::path& file)
+      : bytes_(bytes), cursor_(bytes), file_(file) {}
 
-  Uff58File read_all() {
+  // The datasets in the file's order: the headers and binary values of dataset 58 records read,
+  // the ASCII values only found. Throws at the first thing that cannot be read.
+  void walk() {
     std::string_view line;
     while (cursor_.next(line)) {
       if (trimmed(line).empty()) continue;
       if (!is_delimiter(line))
-        fail_at(cursor_.line(), quoted(line) + " where a dataset should open with '    -1'" +
-                                    (result_.records.empty() && result_.other_datasets == 0
-                                         ? " (is this a universal file?)"
-                                         : " (is the previous dataset's closing '    -1' missing?)"));
+        fail_at(cursor_.line(),
+                quoted(line) + " where a dataset should open with '    -1'" +
+                    (pending_.empty() && other_datasets_ == 0
+                         ? " (is this a universal file?)"
+                         : " (is the previous dataset's closing '    -1' missing?)"));
       dataset(cursor_.line());
     }
-    if (result_.records.empty())
-      throw input_error(file_.string(),
-                        "holds no dataset 58 (function at nodal DOF)" +
-                            (result_.other_datasets > 0
-                                 ? " among its " + std::to_string(result_.other_datasets) + " datasets"
-                                 : std::string()));
-    return std::move(result_);
+  }
+
+  // Reads what walk() found: the ASCII values of every record (of several at once when there is
+  // much to read), then the file as read. Throws the failure of the first record at fault, or
+  // `walked`, what stopped the walk after the records before it.
+  Uff58File finish(std::exception_ptr walked) {
+    const std::vector<std::optional<ValueProblem>> problems = read_ascii_values_of(pending_);
+    Uff58File result;
+    result.other_datasets = other_datasets_;
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+      Pending& p = pending_[k];
+      if (problems[k] && problems[k]->is_error)
+        fail_in(k + 1, problems[k]->line, problems[k]->reason);
+      if (problems[k])
+        short_record_warning(result, p.record, k + 1, p.span.last_line, "closes after");
+      if (p.binary_short)
+        short_record_warning(result, p.record, k + 1, p.binary_line, p.binary_how);
+      result.records.push_back(std::move(p.record));
+    }
+    if (walked) std::rethrow_exception(walked);
+    if (result.records.empty())
+      throw input_error(
+          file_.string(),
+          "holds no dataset 58 (function at nodal DOF)" +
+              (other_datasets_ > 0 ? " among its " + std::to_string(other_datasets_) + " datasets"
+                                   : std::string()));
+    return result;
   }
 
  private:
   [[noreturn]] void fail_at(std::size_t line, const std::string& reason) const {
     throw input_error(at_line(file_, line), reason);
   }
-  [[noreturn]] void fail(std::size_t line, const std::string& reason) const {
-    throw input_error(file_.string() + ", record " + std::to_string(record_number()) + ", line " +
-                          std::to_string(line),
-                      reason);
+  [[noreturn]] void fail_in(std::size_t record, std::size_t line, const std::string& reason) const {
+    throw input_error(
+        file_.string() + ", record " + std::to_string(record) + ", line " + std::to_string(line),
+        reason);
   }
-  std::size_t record_number() const { return result_.records.size() + 1; }
+  [[noreturn]] void fail(std::size_t line, const std::string& reason) const {
+    fail_in(pending_.size() + 1, line, reason);
+  }
 
   // From the line after an opening "-1": the dataset's number line, then the dataset.
   void dataset(std::size_t open_line) {
     std::string_view id;
     for (;;) {
       if (!cursor_.next(id)) return;  // a lone "-1" at the end of the file opens nothing
-      if (is_delimiter(id)) open_line = cursor_.line();  // "-1" twice: the second opens
-      else if (!trimmed(id).empty()) break;
+      if (is_delimiter(id))
+        open_line = cursor_.line();  // "-1" twice: the second opens
+      else if (!trimmed(id).empty())
+        break;
     }
     const std::string_view text = trimmed(id);
     std::size_t digits = 0;
@@ -123,19 +143,21 @@ class Reader {
       record(open_line, binary, marker_text);
     } else {
       skip_dataset(number, open_line, binary, marker_text);
-      ++result_.other_datasets;
+      ++other_datasets_;
     }
   }
 
   void record(std::size_t open_line, bool binary, std::string_view marker_text) {
-    Uff58Record r;
+    Pending pending;
+    Uff58Record& r = pending.record;
     r.line = open_line;
     r.binary = binary;
     BinaryMarker marker;
     if (binary) {
       if (!read_binary_marker(marker_text, marker))
-        fail(cursor_.line(), "the 58b line does not hold the byte order, float format, line "
-                             "count and byte count");
+        fail(cursor_.line(),
+             "the 58b line does not hold the byte order, float format, line "
+             "count and byte count");
       if (marker.byte_order != 1 && marker.byte_order != 2)
         fail(cursor_.line(), "byte order " + std::to_string(marker.byte_order) +
                                  " is neither 1 (little-endian) nor 2 (big-endian)");
@@ -154,8 +176,8 @@ class Reader {
         fail(cursor_.line(), "the file ends inside the record's header");
       header_line[k] = cursor_.line();
       if (is_delimiter(header[k]))
-        fail(cursor_.line(), "the record closes after " + std::to_string(k) +
-                                 " of its 11 header lines");
+        fail(cursor_.line(),
+             "the record closes after " + std::to_string(k) + " of its 11 header lines");
     }
     for (std::size_t k = 0; k < 5; ++k) {
       const std::string_view id = header[k].substr(0, 80);
@@ -164,13 +186,18 @@ class Reader {
       r.id_lines[k] = end == 0 ? std::string("NONE") : std::string(id.substr(0, end));
     }
     if (!read_dof_record(header[5], r))
-      fail(header_line[5], "record 6 (function type, ids, response and reference node and "
-                           "direction) cannot be read from " + quoted(header[5]));
+      fail(header_line[5],
+           "record 6 (function type, ids, response and reference node and "
+           "direction) cannot be read from " +
+               quoted(header[5]));
     DataForm form;
     if (!read_form_record(header[6], form))
-      fail(header_line[6], "record 7 (ordinate type, point count, spacing, abscissa minimum and "
-                           "increment) cannot be read from " + quoted(header[6]));
-    if (!is_known_ordinate_type(static_cast<int>(std::clamp<long long>(form.ordinate_type, -1, 99))))
+      fail(header_line[6],
+           "record 7 (ordinate type, point count, spacing, abscissa minimum and "
+           "increment) cannot be read from " +
+               quoted(header[6]));
+    if (!is_known_ordinate_type(
+            static_cast<int>(std::clamp<long long>(form.ordinate_type, -1, 99))))
       fail(header_line[6], "ordinate type " + std::to_string(form.ordinate_type) +
                                " is none of 2, 4, 5, 6 (real or complex, single or double)");
     if (form.spacing != 0 && form.spacing != 1)
@@ -189,120 +216,54 @@ class Reader {
       if (!read_axis_record(header[7 + k], *axes[k]))
         fail(header_line[7 + k], "record " + std::to_string(8 + k) +
                                      " (data type, unit exponents and labels of an axis) cannot "
-                                     "be read from " + quoted(header[7 + k]));
+                                     "be read from " +
+                                     quoted(header[7 + k]));
     if (binary)
-      binary_values(r, static_cast<std::size_t>(marker.bytes), marker.byte_order == 2);
+      binary_values(pending, static_cast<std::size_t>(marker.bytes), marker.byte_order == 2);
     else
-      ascii_values(r);
-    result_.records.push_back(std::move(r));
+      find_ascii_values(pending);
+    pending_.push_back(std::move(pending));
   }
 
-  void short_record_warning(const Uff58Record& r, std::size_t line, const std::string& how) {
-    result_.warnings.push_back(file_.string() + ", record " + std::to_string(record_number()) +
-                               ", line " + std::to_string(line) + ": " + how + " " +
-                               std::to_string(r.points()) + " of the " +
-                               std::to_string(r.declared_points) +
-                               " points it declares; read as far as it goes");
-  }
-
-  void ascii_values(Uff58Record& r) {
-    const bool complex = r.is_complex();
-    const std::size_t per_point = (complex ? 2 : 1) + (r.even ? 0 : 1);
-    const std::size_t wanted = r.declared_points * per_point;
-    const std::size_t room = std::min(r.declared_points, cursor_.remaining() / (2 * per_point) + 1);
-    r.re.reserve(room);
-    if (complex) r.im.reserve(room);
-    if (!r.even) r.x.reserve(room);
-    // Widths for lines whose fields touch without a sign between them.
-    static constexpr std::array<std::size_t, 1> single = {13}, dual = {20};
-    static constexpr std::array<std::size_t, 2> real_uneven = {13, 20};
-    static constexpr std::array<std::size_t, 3> complex_uneven = {13, 20, 20};
-    std::span<const std::size_t> widths = single;
-    if (is_double_ordinate(r.ordinate_type))
-      widths = r.even ? std::span<const std::size_t>(dual)
-                      : complex ? std::span<const std::size_t>(complex_uneven)
-                                : std::span<const std::size_t>(real_uneven);
-
-    std::vector<double> values;
-    std::size_t got = 0;
+  // The lines of the values, up to the closing "-1" (or the end of the file).
+  void find_ascii_values(Pending& p) {
+    p.span.lines_before = cursor_.line();
+    const std::size_t begin = cursor_.offset();
     std::string_view line;
-    while (got < wanted) {
-      if (!cursor_.next(line))
-        fail(cursor_.line(), "the file ends inside the record, after " + std::to_string(got) +
-                                 " of its " + std::to_string(wanted) + " values");
+    while (cursor_.next(line)) {
       if (is_delimiter(line)) {
-        trim_to_whole_points(r);
-        short_record_warning(r, cursor_.line(), "closes after");
+        p.span.text =
+            bytes_.substr(begin, static_cast<std::size_t>(line.data() - bytes_.data()) - begin);
+        p.span.last_line = cursor_.line();
         return;
       }
-      values.clear();
-      std::string_view bad;
-      if (!line_numbers(line, values, bad)) {
-        values.clear();
-        if (!fixed_width_numbers(line, widths, values))
-          fail(cursor_.line(), quoted(bad) + " is not a number");
-      }
-      for (const double v : values) {
-        if (got == wanted) break;  // padding after the last value
-        const std::size_t part = got % per_point;
-        if (!r.even && part == 0) r.x.push_back(v);
-        else if (part == per_point - 1 && complex) r.im.push_back(v);
-        else r.re.push_back(v);
-        ++got;
-      }
     }
-    // Padding lines, up to the closing "-1".
-    while (cursor_.next(line))
-      if (is_delimiter(line)) return;
-    fail(cursor_.line(), "the file ends inside the record: no closing '    -1' after its values");
+    p.span.text = bytes_.substr(begin);
+    p.span.last_line = cursor_.line();
+    p.span.closed = false;
   }
 
-  // A record cut short may end inside a point: only whole points are kept.
-  static void trim_to_whole_points(Uff58Record& r) {
-    std::size_t n = r.re.size();
-    if (r.is_complex()) n = std::min(n, r.im.size());
-    if (!r.even) n = std::min(n, r.x.size());
-    r.re.resize(n);
-    if (r.is_complex()) r.im.resize(n);
-    if (!r.even) r.x.resize(n);
+  void short_record_warning(Uff58File& result, const Uff58Record& r, std::size_t number,
+                            std::size_t line, const std::string& how) const {
+    result.warnings.push_back(file_.string() + ", record " + std::to_string(number) + ", line " +
+                              std::to_string(line) + ": " + how + " " + std::to_string(r.points()) +
+                              " of the " + std::to_string(r.declared_points) +
+                              " points it declares; read as far as it goes");
   }
 
-  void binary_values(Uff58Record& r, std::size_t bytes, bool big_endian) {
+  void binary_values(Pending& p, std::size_t bytes, bool big_endian) {
     const std::size_t start_line = cursor_.line();
     if (bytes > cursor_.remaining())
       fail(start_line, "its byte count, " + std::to_string(bytes) +
-                           ", runs past the end of the file (" + std::to_string(cursor_.remaining()) +
-                           " bytes follow the header)");
-    const bool swap = big_endian != (std::endian::native == std::endian::big);
-    const bool complex = r.is_complex();
-    const std::size_t parts = complex ? 2 : 1;
-    const std::size_t y_size = is_double_ordinate(r.ordinate_type) ? 8 : 4;
-    // The abscissa is single precision by the layout; some writers store doubles. The byte count
-    // tells which: exactly the single-precision size, or at least the double-precision one.
-    std::size_t x_size = 0;
-    if (!r.even) {
-      x_size = 4;
-      const std::size_t n = r.declared_points;
-      if (y_size == 8 && bytes != n * (4 + 8 * parts) && bytes >= n * (8 + 8 * parts)) x_size = 8;
+                           ", runs past the end of the file (" +
+                           std::to_string(cursor_.remaining()) + " bytes follow the header)");
+    const std::size_t points =
+        read_binary_values(p.record, cursor_.bytes_at_offset(), bytes, big_endian);
+    if (points < p.record.declared_points) {
+      p.binary_short = true;
+      p.binary_line = start_line;
+      p.binary_how = "its " + std::to_string(bytes) + " data bytes hold";
     }
-    const std::size_t point_size = x_size + y_size * parts;
-    const std::size_t points = std::min(r.declared_points, bytes / point_size);
-    const char* p = cursor_.bytes_at_offset();
-    r.re.resize(points);
-    if (complex) r.im.resize(points);
-    if (!r.even) r.x.resize(points);
-    const auto value = [&](std::size_t size) {
-      const double v = size == 8 ? load<double>(p, swap) : static_cast<double>(load<float>(p, swap));
-      p += size;
-      return v;
-    };
-    for (std::size_t k = 0; k < points; ++k) {
-      if (x_size != 0) r.x[k] = value(x_size);
-      r.re[k] = value(y_size);
-      if (complex) r.im[k] = value(y_size);
-    }
-    if (points < r.declared_points)
-      short_record_warning(r, start_line, "its " + std::to_string(bytes) + " data bytes hold");
     cursor_.skip_bytes(bytes);
     if (!closes_after_binary())
       fail(cursor_.line(), "its " + std::to_string(bytes) +
@@ -321,8 +282,8 @@ class Reader {
   }
 
   void skip_dataset(long number, std::size_t open_line, bool binary, std::string_view marker_text) {
-    const std::string which = "dataset " + std::to_string(number) + " (from line " +
-                              std::to_string(open_line) + ")";
+    const std::string which =
+        "dataset " + std::to_string(number) + " (from line " + std::to_string(open_line) + ")";
     std::string_view line;
     BinaryMarker marker;
     if (binary && read_binary_marker(marker_text, marker) && marker.ascii_lines >= 0 &&
@@ -343,15 +304,24 @@ class Reader {
     fail_at(cursor_.line(), "the file ends inside " + which + ": no closing '    -1'");
   }
 
+  std::string_view bytes_;
   Cursor cursor_;
   const std::filesystem::path& file_;
-  Uff58File result_;
+  std::vector<Pending> pending_;
+  std::size_t other_datasets_ = 0;
 };
 
 }  // namespace
 
 Uff58File parse_uff58(std::string_view bytes, const std::filesystem::path& file) {
-  return Reader(bytes, file).read_all();
+  Reader reader(bytes, file);
+  std::exception_ptr walked;
+  try {
+    reader.walk();
+  } catch (const Failure&) {
+    walked = std::current_exception();
+  }
+  return reader.finish(walked);
 }
 
 }  // namespace vibfrf::lab

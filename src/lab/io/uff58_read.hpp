@@ -17,7 +17,7 @@ namespace vibfrf::lab {
 
 struct Uff58File {
   std::vector<Uff58Record> records;  // in the file's order; record 1 is the first
-  std::size_t other_datasets = 0;     // datasets of other numbers, skipped
+  std::size_t other_datasets = 0;    // datasets of other numbers, skipped
   // What was read with a doubt, for standard error: "f.uff, record 3, line 120: closes after
   // 1000 of the 2048 points it declares; read as far as it goes".
   std::vector<std::string> warnings;

@@ -40,7 +40,8 @@ void append_text(std::string& out, std::string_view text, std::size_t width) {
 // ("  1.23457E+00"), right-aligned in w columns.
 void append_e(std::string& out, double value, std::size_t width, int digits) {
   char text[48];
-  const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits).ptr;
+  const auto end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits).ptr;
   const auto length = static_cast<std::size_t>(end - text);
   for (char* c = text; c != end; ++c)
     if (*c == 'e') *c = 'E';
@@ -48,7 +49,9 @@ void append_e(std::string& out, double value, std::size_t width, int digits) {
   out.append(text, length);
 }
 
-double as_single(double value) { return static_cast<double>(static_cast<float>(value)); }
+double as_single(double value) {
+  return static_cast<double>(static_cast<float>(value));
+}
 
 void append_axis(std::string& out, const UffAxis& axis) {
   append_int(out, axis.data_type, 10);
@@ -67,8 +70,10 @@ void append_binary(std::string& out, T value, bool big_endian) {
   using Bits = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
   Bits bits = std::bit_cast<Bits>(value);
   if (big_endian != (std::endian::native == std::endian::big)) {
-    if constexpr (sizeof(T) == 4) bits = __builtin_bswap32(bits);
-    else bits = __builtin_bswap64(bits);
+    if constexpr (sizeof(T) == 4)
+      bits = __builtin_bswap32(bits);
+    else
+      bits = __builtin_bswap64(bits);
   }
   char bytes[sizeof bits];
   std::memcpy(bytes, &bits, sizeof bits);
@@ -105,8 +110,10 @@ void append_binary_values(std::string& out, const Uff58Record& r, bool big_endia
   const bool complex = r.is_complex();
   const bool dual = is_double_ordinate(r.ordinate_type);
   const auto y = [&](double v) {
-    if (dual) append_binary(out, v, big_endian);
-    else append_binary(out, static_cast<float>(v), big_endian);
+    if (dual)
+      append_binary(out, v, big_endian);
+    else
+      append_binary(out, static_cast<float>(v), big_endian);
   };
   for (std::size_t k = 0; k < r.points(); ++k) {
     if (!r.even) append_binary(out, static_cast<float>(r.x[k]), big_endian);
@@ -126,7 +133,7 @@ void append_uff58(std::string& out, const Uff58Record& r, UffEncoding encoding) 
     const std::size_t point_size = (r.even ? 0 : 4) + value_size * (r.is_complex() ? 2 : 1);
     out += "    58b";
     append_int(out, big_endian ? 2 : 1, 6);
-    append_int(out, 2, 6);   // IEEE 754
+    append_int(out, 2, 6);    // IEEE 754
     append_int(out, 11, 12);  // ASCII lines
     append_int(out, static_cast<long long>(r.points() * point_size), 12);
     out += "     0     0           0           0\n";

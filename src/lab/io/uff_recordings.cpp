@@ -44,12 +44,12 @@ Samples check_time_axis(const TimeRecord& t) {
   if (r.is_complex())
     throw input_error(t.name(), "a time record with complex values; give real time records");
   if (r.points() < 2)
-    throw input_error(t.name(), "holds " + std::to_string(r.points()) +
-                                    " samples; a record needs at least two");
+    throw input_error(
+        t.name(), "holds " + std::to_string(r.points()) + " samples; a record needs at least two");
   for (std::size_t k = 0; k < r.points(); ++k)
     if (!std::isfinite(r.re[k]))
-      throw input_error(t.name(), "sample " + std::to_string(k + 1) + " is " + number_text(r.re[k]) +
-                                      ", not a finite number");
+      throw input_error(t.name(), "sample " + std::to_string(k + 1) + " is " +
+                                      number_text(r.re[k]) + ", not a finite number");
   if (r.even) {
     if (!(r.abscissa_increment > 0) || !std::isfinite(r.abscissa_increment))
       throw input_error(t.name(), "its time increment, " + number_text(r.abscissa_increment) +
@@ -63,9 +63,9 @@ Samples check_time_axis(const TimeRecord& t) {
   for (std::size_t k = 1; k < r.points(); ++k) {
     const double this_step = r.x[k] - r.x[k - 1];
     if (!(std::abs(this_step - step) <= 1e-3 * step))
-      throw input_error(t.name(), "the time steps by " + number_text(this_step) + " s before sample " +
-                                      std::to_string(k + 1) + ", but the record's mean step is " +
-                                      number_text(step) +
+      throw input_error(t.name(), "the time steps by " + number_text(this_step) +
+                                      " s before sample " + std::to_string(k + 1) +
+                                      ", but the record's mean step is " + number_text(step) +
                                       " s; samples must be evenly spaced (within 0.1 %)");
   }
   return {rate_of_step(step), r.x.front()};
@@ -76,7 +76,9 @@ void scale(std::vector<double>& samples, double factor) {
   for (double& v : samples) v *= factor;
 }
 
-bool in_g(const UffAxis& axis) { return axis.units == "g" || axis.units == "G"; }
+bool in_g(const UffAxis& axis) {
+  return axis.units == "g" || axis.units == "G";
+}
 
 }  // namespace
 
@@ -94,7 +96,8 @@ Recordings read_uff_files(std::span<const std::filesystem::path> files, Scales s
         ++others;
         continue;
       }
-      if (in_g(r.ordinate) && scales.response == 1.0 && r.ordinate.data_type != uff_data::excitation_force)
+      if (in_g(r.ordinate) && scales.response == 1.0 &&
+          r.ordinate.data_type != uff_data::excitation_force)
         out.warnings.push_back(file.string() + ", record " + std::to_string(k + 1) +
                                ": its units are g; --response-scale 9.80665 turns them into m/s^2");
       TimeRecord t{file, k + 1, std::move(r)};
@@ -104,7 +107,8 @@ Recordings read_uff_files(std::span<const std::filesystem::path> files, Scales s
       }
       auto channel = std::find_if(responses.begin(), responses.end(),
                                   [&](const Channel& c) { return c.point == t.record.response; });
-      if (channel == responses.end()) channel = responses.insert(responses.end(), Channel{t.record.response, {}});
+      if (channel == responses.end())
+        channel = responses.insert(responses.end(), Channel{t.record.response, {}});
       channel->records.push_back(std::move(t));
     }
     if (others > 0)
@@ -116,8 +120,9 @@ Recordings read_uff_files(std::span<const std::filesystem::path> files, Scales s
   }
   const std::string first = files.front().string();
   if (forces.empty())
-    throw input_error(first, "no force among the time records: the force is the record whose "
-                             "ordinate is excitation force (specific data type 13 in record 9)");
+    throw input_error(first,
+                      "no force among the time records: the force is the record whose "
+                      "ordinate is excitation force (specific data type 13 in record 9)");
   if (responses.empty())
     throw input_error(first, "no response among the time records, only the force");
   for (const Channel& c : responses)
@@ -152,7 +157,8 @@ Recordings read_uff_files(std::span<const std::filesystem::path> files, Scales s
       const std::string pair = f.name() + " and " + t.name();
       if (t.record.points() != f.record.points())
         throw input_error(pair, "the force has " + std::to_string(f.record.points()) +
-                                    " samples but the response " + std::to_string(t.record.points()) +
+                                    " samples but the response " +
+                                    std::to_string(t.record.points()) +
                                     "; the channels of a hit must be sampled together");
       if (std::abs(axis.fs - force_axis.fs) > 1e-3 * force_axis.fs)
         throw input_error(pair, "the force is sampled at " + number_text(force_axis.fs) +

@@ -20,8 +20,8 @@ namespace vibfrf::lab {
 namespace {
 
 using vibfrf::testing::read_file;
-using vibfrf::testing::RunResult;
 using vibfrf::testing::run_lab;
+using vibfrf::testing::RunResult;
 using vibfrf::testing::TempDir;
 
 constexpr double rate = 4096;  // the 2 ms pulse spans 8 samples
@@ -50,7 +50,8 @@ std::complex<double> accelerance(double f) {
 TEST(Continuous, HitsStartAtTheImpactsAndAverageToTheStructure) {
   TempDir dir;
   const std::vector<double> impacts = {0.5, 2.5, 4.5, 6.5};
-  const test_inputs::Take take = test_inputs::continuous_take(rate, 8.0, impacts, {80, 110, 95, 120});
+  const test_inputs::Take take =
+      test_inputs::continuous_take(rate, 8.0, impacts, {80, 110, 95, 120});
   vibfrf::testing::write_file(dir / "take.csv", test_inputs::take_table(take));
   test_inputs::write_uff(dir / "take.uff",
                          {test_inputs::time_record(take.force, rate, 0, {1, 3}, true),
@@ -58,13 +59,15 @@ TEST(Continuous, HitsStartAtTheImpactsAndAverageToTheStructure) {
   for (const char* input : {"--table", "--uff"}) {
     SCOPED_TRACE(input);
     const std::string file = input == std::string("--table") ? "take.csv" : "take.uff";
-    const RunResult run = run_lab(dir.path(), {"average", input, file, "--continuous", "-o", "out"});
+    const RunResult run =
+        run_lab(dir.path(), {"average", input, file, "--continuous", "-o", "out"});
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     // Each pulse's first sample is 0 and its second 37 % of its peak, above the trigger (10 % of
     // the largest sample); the pre-trigger is 0.01 s, 41 samples: a hit starts 40 samples before
     // its impact, and lasts the 2 s between impacts.
     EXPECT_NE(run.transcript.find("4 impacts (trigger "), std::string::npos) << run.transcript;
-    EXPECT_NE(run.transcript.find("3 hits of 8192 samples (2 s)"), std::string::npos) << run.transcript;
+    EXPECT_NE(run.transcript.find("3 hits of 8192 samples (2 s)"), std::string::npos)
+        << run.transcript;
     EXPECT_NE(run.errors.find("the impact at 6.500244 s is left out: its hit of 2 s would run past "
                               "the end of the recording (at 7.999756 s)"),
               std::string::npos)
@@ -104,8 +107,9 @@ TEST(Continuous, ADoubleHitBelongsToItsImpact) {
   // hit of the given length.
   for (const char* holdoff : {"0.1", "0.01"}) {
     SCOPED_TRACE(holdoff);
-    const RunResult run = run_lab(dir.path(), {"average", "--table", "take.csv", "--continuous",
-                                               "--length", "1.5", "--holdoff", holdoff, "-o", "out"});
+    const RunResult run =
+        run_lab(dir.path(), {"average", "--table", "take.csv", "--continuous", "--length", "1.5",
+                             "--holdoff", holdoff, "-o", "out"});
     ASSERT_EQ(run.exit_status, 0) << run.errors;
     EXPECT_NE(run.transcript.find("3 impacts"), std::string::npos) << run.transcript;
     EXPECT_NE(run.transcript.find("a trigger at 2.531494 s belongs to the impact at 2.500244 s"),

@@ -22,8 +22,8 @@ namespace {
 
 using vibfrf::testing::read_file;
 using vibfrf::testing::read_table;
-using vibfrf::testing::RunResult;
 using vibfrf::testing::run_lab;
+using vibfrf::testing::RunResult;
 using vibfrf::testing::TempDir;
 
 // The rows of numbers of a table, after its '#' lines.
@@ -51,9 +51,9 @@ TEST(Convert, EveryRecordAsATable) {
   uneven.x = {0, 0.5, 4};
   uneven.re = {0.5, 0.25, 0.125};
   const std::string units = "    -1\n   164\n         1SI: Meter (newton)         2\n    -1\n";
-  vibfrf::testing::write_file(dir / "in.uff",
-                              uff58_text(std::vector{time, frf}, UffEncoding::binary_big_endian) +
-                                  units + uff58_text(std::vector{uneven}, UffEncoding::ascii));
+  vibfrf::testing::write_file(
+      dir / "in.uff", uff58_text(std::vector{time, frf}, UffEncoding::binary_big_endian) + units +
+                          uff58_text(std::vector{uneven}, UffEncoding::ascii));
   const RunResult run = run_lab(dir.path(), {"convert", "in.uff", "-o", "tables"});
   ASSERT_EQ(run.exit_status, 0) << run.errors;
   EXPECT_EQ(run.transcript,
@@ -61,16 +61,16 @@ TEST(Convert, EveryRecordAsATable) {
             "other dataset skipped\n");
 
   const std::string time_text = read_file(dir / "tables" / "001_time.txt");
-  for (const char* line : {"# vibfrf-lab convert: record 1 of in.uff\n",
-                           "# dataset: 58b (binary), from line 1\n", "# id line 1: accelerometer\n",
-                           "# function type: 1 (time)\n", "# response: 4:-Y (entity NONE)\n",
-                           "# ordinate type: 4 (real double)\n", "# points: 3 (3 declared)\n",
-                           "# abscissa spacing: even\n", "# abscissa minimum: 0.25\n",
-                           "# abscissa axis: data type 17, exponents 0 0 0 (length, force, "
-                           "temperature), label Time, units s\n",
-                           "# ordinate axis: data type 12, exponents 0 0 0 (length, force, "
-                           "temperature), label Acceleration, units m/s^2\n",
-                           "# x y\n0.25 1.5\n0.251 -2.25\n0.252 1e-30\n"})
+  for (const char* line :
+       {"# vibfrf-lab convert: record 1 of in.uff\n", "# dataset: 58b (binary), from line 1\n",
+        "# id line 1: accelerometer\n", "# function type: 1 (time)\n",
+        "# response: 4:-Y (entity NONE)\n", "# ordinate type: 4 (real double)\n",
+        "# points: 3 (3 declared)\n", "# abscissa spacing: even\n", "# abscissa minimum: 0.25\n",
+        "# abscissa axis: data type 17, exponents 0 0 0 (length, force, "
+        "temperature), label Time, units s\n",
+        "# ordinate axis: data type 12, exponents 0 0 0 (length, force, "
+        "temperature), label Acceleration, units m/s^2\n",
+        "# x y\n0.25 1.5\n0.251 -2.25\n0.252 1e-30\n"})
     EXPECT_NE(time_text.find(line), std::string::npos) << line << time_text;
   std::string value;
   EXPECT_TRUE(header_value(time_text, "abscissa increment", value));
@@ -137,7 +137,8 @@ TEST(Convert, AVibfrfRunAsAUniversalFile) {
     const double w = 2 * std::numbers::pi * f_hz;
     const std::complex<double> expected = receptance(f_hz);
     const std::complex<double> got(frf.re[k] / 2, frf.im[k] / 2);
-    EXPECT_LT(std::abs(got - expected), 0.01 / (w * w) + 0.01 * std::abs(expected)) << f_hz << " Hz";
+    EXPECT_LT(std::abs(got - expected), 0.01 / (w * w) + 0.01 * std::abs(expected))
+        << f_hz << " Hz";
   }
   EXPECT_GT(frf.re[100], 0.0);  // 50 Hz
   EXPECT_LT(frf.im[200], 0.0);  // 100 Hz

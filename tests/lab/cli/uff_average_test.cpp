@@ -21,8 +21,8 @@ using test_inputs::hit_records;
 using test_inputs::write_uff;
 using vibfrf::testing::read_file;
 using vibfrf::testing::read_table;
-using vibfrf::testing::RunResult;
 using vibfrf::testing::run_lab;
+using vibfrf::testing::RunResult;
 using vibfrf::testing::TempDir;
 
 examples::ImpactTest noisy_hit(int k) {
@@ -50,7 +50,8 @@ TEST(AverageUff, TheSameHitsAverageAsFromVibfrfFiles) {
   pairs.push_back("--response");
   pairs.insert(pairs.end(), responses.begin(), responses.end());
   for (auto* arguments : {&pairs, &uffs})
-    for (const char* option : {"--exponential", "0.2", "--force-window", "0.1", "-o"}) arguments->push_back(option);
+    for (const char* option : {"--exponential", "0.2", "--force-window", "0.1", "-o"})
+      arguments->push_back(option);
   pairs.push_back("from_pairs");
   uffs.push_back("from_uff");
   const RunResult p = run_lab(dir.path(), pairs);
@@ -58,7 +59,8 @@ TEST(AverageUff, TheSameHitsAverageAsFromVibfrfFiles) {
   ASSERT_EQ(p.exit_status, 0) << p.errors;
   ASSERT_EQ(u.exit_status, 0) << u.errors;
   // 58b holds the samples exactly, as the shortest texts of the pair files do.
-  for (const char* name : {"H1.txt", "H2.txt", "Hv.txt", "coherence.txt", "Gff.txt", "Gxx.txt", "Gfx.txt"}) {
+  for (const char* name :
+       {"H1.txt", "H2.txt", "Hv.txt", "coherence.txt", "Gff.txt", "Gxx.txt", "Gfx.txt"}) {
     SCOPED_TRACE(name);
     const auto from_pairs = read_table(dir / "from_pairs" / name);
     ASSERT_GT(from_pairs.size(), 1000u);
@@ -67,7 +69,8 @@ TEST(AverageUff, TheSameHitsAverageAsFromVibfrfFiles) {
   std::string labels;
   ASSERT_TRUE(header_value(read_file(dir / "from_uff" / "H1.txt"), "responses", labels));
   EXPECT_EQ(labels, "2:+Z");
-  EXPECT_NE(read_file(dir / "from_uff" / "hits.txt").find("hit2.uff, record 1 + record 2"), std::string::npos);
+  EXPECT_NE(read_file(dir / "from_uff" / "hits.txt").find("hit2.uff, record 1 + record 2"),
+            std::string::npos);
 }
 
 // |a − b| within E20.12's thirteen digits, or both nan.
@@ -150,18 +153,27 @@ TEST(AverageUff, PointsOfTableAndPairInputs) {
     Dof force;
     std::vector<Dof> responses;
   };
-  const std::vector<std::string> table_run = {"average", "--table", "hit.csv", "--columns", "1,2,3,4"};
+  const std::vector<std::string> table_run = {"average", "--table", "hit.csv", "--columns",
+                                              "1,2,3,4"};
   const Row rows[] = {
-      {"pairs, the defaults", {"average", "--force", "f.txt", "--response", "a.txt"}, {1, 3}, {{2, 3}}},
-      {"table, one point: the nodes count up", {"--response-point", "5:x", "--force-point", "9:-Z"},
-       {9, -3}, {{5, 1}, {6, 1}}},
-      {"table, a point per response", {"--response-point", "5:+X", "--response-point", "12:RY"},
-       {1, 3}, {{5, 1}, {12, 5}}},
+      {"pairs, the defaults",
+       {"average", "--force", "f.txt", "--response", "a.txt"},
+       {1, 3},
+       {{2, 3}}},
+      {"table, one point: the nodes count up",
+       {"--response-point", "5:x", "--force-point", "9:-Z"},
+       {9, -3},
+       {{5, 1}, {6, 1}}},
+      {"table, a point per response",
+       {"--response-point", "5:+X", "--response-point", "12:RY"},
+       {1, 3},
+       {{5, 1}, {12, 5}}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     std::vector<std::string> arguments = row.arguments;
-    if (arguments.front() != "average") arguments.insert(arguments.begin(), table_run.begin(), table_run.end());
+    if (arguments.front() != "average")
+      arguments.insert(arguments.begin(), table_run.begin(), table_run.end());
     arguments.insert(arguments.end(), {"-o", "out"});
     const RunResult run = run_lab(dir.path(), arguments);
     ASSERT_EQ(run.exit_status, 0) << run.errors;
@@ -173,8 +185,8 @@ TEST(AverageUff, PointsOfTableAndPairInputs) {
     }
   }
   std::vector<std::string> three = table_run;
-  three.insert(three.end(), {"--response-point", "1:X", "--response-point", "2:X", "--response-point",
-                             "3:X", "-o", "wrong"});
+  three.insert(three.end(), {"--response-point", "1:X", "--response-point", "2:X",
+                             "--response-point", "3:X", "-o", "wrong"});
   const RunResult wrong = run_lab(dir.path(), three);
   EXPECT_EQ(wrong.exit_status, 2);
   EXPECT_NE(wrong.errors.find("--response-point is given 3 times but the inputs hold 2 responses"),

@@ -33,11 +33,19 @@ TEST(Cutting, TriggersHoldOffAndRunningHits) {
     std::vector<std::pair<std::size_t, std::size_t>> merged;  // sample, its impact's trigger
   };
   const Row rows[] = {
-      {"10 % of the largest sample, hold-off 5", {true, 0.1, 0, 5, 0, 0}, 1.0, {10, 40, 80}, {{45, 40}}},
+      {"10 % of the largest sample, hold-off 5",
+       {true, 0.1, 0, 5, 0, 0},
+       1.0,
+       {10, 40, 80},
+       {{45, 40}}},
       {"no hold-off: the bounce is an impact", {true, 0.1, 0, 0, 0, 0}, 1.0, {10, 40, 45, 80}, {}},
       {"a level in N", {false, 0, 7.0, 5, 0, 0}, 7.0, {11, 41}, {}},
       {"at the level counts", {false, 0, 8.0, 0, 0, 0}, 8.0, {11, 41}, {}},
-      {"a trigger inside a running hit", {true, 0.1, 0, 0, 2, 40}, 1.0, {10, 80}, {{40, 10}, {45, 10}}},
+      {"a trigger inside a running hit",
+       {true, 0.1, 0, 0, 2, 40},
+       1.0,
+       {10, 80},
+       {{40, 10}, {45, 10}}},
       {"a hit's end is outside it", {true, 0.1, 0, 0, 2, 32}, 1.0, {10, 40, 80}, {{45, 40}}},
   };
   for (const Row& row : rows) {
@@ -46,7 +54,8 @@ TEST(Cutting, TriggersHoldOffAndRunningHits) {
     EXPECT_EQ(impacts.level, row.level);
     EXPECT_EQ(impacts.triggers, row.triggers);
     std::vector<std::pair<std::size_t, std::size_t>> merged;
-    for (const Impacts::Merged& m : impacts.merged) merged.push_back({m.sample, impacts.triggers[m.impact]});
+    for (const Impacts::Merged& m : impacts.merged)
+      merged.push_back({m.sample, impacts.triggers[m.impact]});
     EXPECT_EQ(merged, row.merged);
   }
 }
@@ -75,7 +84,7 @@ TEST(Cutting, ShortestIntervalAndPlacement) {
   EXPECT_EQ(p.starts, (std::vector<std::size_t>{8, 38, 76}));
   EXPECT_EQ(p.kept, (std::vector<std::size_t>{1, 2, 3}));  // [76, 96) fits 97 samples
   EXPECT_EQ(p.too_early, std::vector<std::size_t>{0});
-  EXPECT_EQ(p.too_late, std::vector<std::size_t>{4});      // [78, 98) does not
+  EXPECT_EQ(p.too_late, std::vector<std::size_t>{4});  // [78, 98) does not
   const Placement longer = place_hits(triggers, 100, 0, 200);
   EXPECT_TRUE(longer.starts.empty());
   EXPECT_EQ(longer.too_late.size(), triggers.size());

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "io/uff58_samples.hpp"
 #include "lab/failure.hpp"
 #include "lab/io/uff58_read.hpp"
-#include "io/uff58_samples.hpp"
 
 namespace vibfrf::lab {
 namespace {
@@ -44,7 +44,8 @@ TEST(Uff58Errors, RefusalsNameTheRecordTheLineAndTheReason) {
   const std::string binary_header =
       header("         4         3         1  0.00000E+00  1.00000E-03  0.00000E+00",
              samples::binary_marker(1, 24));
-  const std::string nodes = "    -1\n    15\n         1         0         0        11  0.0  0.0  0.0\n";
+  const std::string nodes =
+      "    -1\n    15\n         1         0         0        11  0.0  0.0  0.0\n";
   const Row rows[] = {
       {"empty file", "", "m.uff: holds no dataset 58 (function at nodal DOF)"},
       {"a table, not a universal file", "time,force\n0,1\n",

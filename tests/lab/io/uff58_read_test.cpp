@@ -29,8 +29,9 @@ void expect_values(const Uff58Record& r, const Values& v) {
 }
 
 TEST(Uff58Read, HeaderFieldsAsValues) {
-  const std::string text = header("         4         3         1  2.50000E-01  9.76562E-04  1.50000E+00") +
-                           "  1.000000000000E+00  2.000000000000E+00  3.000000000000E+00\n" + closing;
+  const std::string text =
+      header("         4         3         1  2.50000E-01  9.76562E-04  1.50000E+00") +
+      "  1.000000000000E+00  2.000000000000E+00  3.000000000000E+00\n" + closing;
   const Uff58File f = parse_uff58(text, "h.uff");
   ASSERT_EQ(f.records.size(), 1u);
   const Uff58Record& r = f.records[0];
@@ -128,14 +129,19 @@ TEST(Uff58Read, ValuesAsExportsWriteThem) {
     std::vector<double> expected;
   };
   const Row rows[] = {
-      {"fields that touch", "-1.234567890123E+100-2.000000000000E+100  3.000000000000E+00\n",
+      {"fields that touch",
+       "-1.234567890123E+100-2.000000000000E+100  3.000000000000E+00\n",
        {-1.234567890123e100, -2e100, 3}},
-      {"Fortran D exponents", "  1.500000000000D+00 -2.250000000000d-01  3.0D2\n", {1.5, -0.225, 300}},
-      {"three-digit exponents without their letter", "  0.123456789012-100 -0.500000000000+101  1.0\n",
+      {"Fortran D exponents",
+       "  1.500000000000D+00 -2.250000000000d-01  3.0D2\n",
+       {1.5, -0.225, 300}},
+      {"three-digit exponents without their letter",
+       "  0.123456789012-100 -0.500000000000+101  1.0\n",
        {0.123456789012e-100, -0.5e101, 1}},
       {"short lines, free format", "1.5\n -2\n\n3e0\n", {1.5, -2, 3}},
       {"tabs between fields", "1\t2\t3\n", {1, 2, 3}},
-      {"fields that fill their columns", "0.12345678901234E+010.12345678901234E+02 3\n",
+      {"fields that fill their columns",
+       "0.12345678901234E+010.12345678901234E+02 3\n",
        {1.2345678901234, 12.345678901234, 3}},
       {"padding after the last value", "  1.0  2.0  3.0  0.0\n  0.0  0.0  0.0  0.0\n", {1, 2, 3}},
       {"not-a-number and infinity from other tools", "  NaN -Infinity  inf\n", {nan, -inf, inf}},
@@ -143,8 +149,8 @@ TEST(Uff58Read, ValuesAsExportsWriteThem) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const std::string text =
-        header("         4         3         1  0.00000E+00  1.00000E+00  0.00000E+00") + row.values +
-        closing;
+        header("         4         3         1  0.00000E+00  1.00000E+00  0.00000E+00") +
+        row.values + closing;
     const Uff58File f = parse_uff58(text, "d.uff");
     ASSERT_EQ(f.records.size(), 1u);
     const std::vector<double>& re = f.records[0].re;
@@ -198,8 +204,9 @@ TEST(Uff58Read, FilesAsExportersWriteThem) {
       {"blank lines between datasets", "\n\n" + first + "\n" + units + "\n\n" + second + "\n"},
       {"a stray '-1' before a dataset", first + "    -1\n" + units + second},
       {"free-format record 6",
-       replace_all(file, "    1         7    0         0 NONE              12  -3 NONE               1   3",
-                   "1 7 0 0 NONE 12 -3 NONE 1 3")},
+       replace_all(
+           file, "    1         7    0         0 NONE              12  -3 NONE               1   3",
+           "1 7 0 0 NONE 12 -3 NONE 1 3")},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -246,7 +253,8 @@ TEST(Uff58Read, EveryBinaryLayout) {
     Values expected;
     for (std::size_t k = 0; k < re.size(); ++k) {
       if (!row.even) {
-        data += row.double_abscissa ? raw(x[k], row.big_endian) : raw(static_cast<float>(x[k]), row.big_endian);
+        data += row.double_abscissa ? raw(x[k], row.big_endian)
+                                    : raw(static_cast<float>(x[k]), row.big_endian);
         expected.x.push_back(x[k]);
       }
       const auto put = [&](double v, std::vector<double>& into) {
@@ -276,7 +284,8 @@ TEST(Uff58Read, BinaryDataHoldingLineEndsAndMinusOne) {
   const std::string text =
       header("         4         1         1  0.00000E+00  1.00000E+00  0.00000E+00",
              samples::binary_marker(1, 8)) +
-      bytes + closing + header("         4         1         1  0.00000E+00  1.00000E+00  0.00000E+00") +
+      bytes + closing +
+      header("         4         1         1  0.00000E+00  1.00000E+00  0.00000E+00") +
       "  2.000000000000E+00\n" + closing;
   const Uff58File f = parse_uff58(text, "b.uff");
   ASSERT_EQ(f.records.size(), 2u);

@@ -64,9 +64,10 @@ TEST(Uff58Write, AsciiInTheFixedWidthLayout) {
   EXPECT_NE(text.find("         2         3         0  0.00000E+00  0.00000E+00  0.00000E+00\n"
                       "         0    0    0    0 NONE                 NONE                \n"),
             std::string::npos);
-  EXPECT_NE(text.find("\n  0.00000E+00  1.50000E+00  2.50000E-01 -2.50000E+00  3.33333E-01  1.00000E-20\n"
-                      "    -1\n"),
-            std::string::npos);
+  EXPECT_NE(
+      text.find("\n  0.00000E+00  1.50000E+00  2.50000E-01 -2.50000E+00  3.33333E-01  1.00000E-20\n"
+                "    -1\n"),
+      std::string::npos);
 }
 
 TEST(Uff58Write, BinaryWithItsExactByteCount) {
@@ -74,7 +75,8 @@ TEST(Uff58Write, BinaryWithItsExactByteCount) {
   const std::string little = uff58_text({&r, 1}, UffEncoding::binary_little_endian);
   EXPECT_EQ(little.substr(7, 80),
             "    58b     1     2          11          48     0     0           0           0\n");
-  const std::string ascii_header = "\n         0    0    0    0 NONE                 NONE                \n";
+  const std::string ascii_header =
+      "\n         0    0    0    0 NONE                 NONE                \n";
   const std::size_t data = little.find(ascii_header) + ascii_header.size();
   EXPECT_EQ(little.size() - data, 48u + 7u);  // 3 points of two doubles, then "    -1\n"
   EXPECT_EQ(little.substr(data + 48), "    -1\n");
@@ -93,13 +95,15 @@ TEST(Uff58Write, BinaryWithItsExactByteCount) {
 }
 
 // |a − b| within the relative precision of the field, or both nan.
-void expect_close(const std::vector<double>& got, const std::vector<double>& wrote, double relative) {
+void expect_close(const std::vector<double>& got, const std::vector<double>& wrote,
+                  double relative) {
   ASSERT_EQ(got.size(), wrote.size());
   for (std::size_t k = 0; k < got.size(); ++k) {
     if (std::isnan(wrote[k])) {
       EXPECT_TRUE(std::isnan(got[k])) << k;
     } else {
-      EXPECT_LE(std::abs(got[k] - wrote[k]), relative * std::abs(wrote[k])) << k << ": " << wrote[k];
+      EXPECT_LE(std::abs(got[k] - wrote[k]), relative * std::abs(wrote[k]))
+          << k << ": " << wrote[k];
     }
   }
 }
@@ -148,8 +152,8 @@ TEST(Uff58Write, WritingThenReadingGivesBackEveryFieldAndValue) {
     for (std::size_t k = 0; k < records.size(); ++k) {
       const Uff58Record& w = records[k];
       const Uff58Record& r = f.records[k];
-      SCOPED_TRACE("ordinate type " + std::to_string(w.ordinate_type) + (w.even ? " even" : " uneven") +
-                   (binary ? " 58b" : " ascii") +
+      SCOPED_TRACE("ordinate type " + std::to_string(w.ordinate_type) +
+                   (w.even ? " even" : " uneven") + (binary ? " 58b" : " ascii") +
                    (encoding == UffEncoding::binary_big_endian ? " big-endian" : ""));
       EXPECT_EQ(r.binary, binary);
       EXPECT_EQ(r.id_lines, w.id_lines);
