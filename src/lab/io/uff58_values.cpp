@@ -65,7 +65,7 @@ void decode_points(const char* p, std::size_t points, Uff58Record& r) {
   const bool complex = r.is_complex();
   if constexpr (x_size == 0 && !Swap && std::is_same_v<Y, double>) {
     if (!complex) {  // the machine's own doubles, one after the other
-      std::memcpy(r.re.data(), p, points * sizeof(double));
+      if (points > 0) std::memcpy(r.re.data(), p, points * sizeof(double));
       return;
     }
   }
