@@ -23,7 +23,7 @@ const CLI::Validator point(
                    "an optional sign, or S), not " +
                        text;
     },
-    "NODE:DIR", "point");
+    "", "point");
 
 const CLI::Validator scale_factor(
     [](std::string& text) -> std::string {
@@ -105,10 +105,12 @@ CLI::App* add_convert_command(CLI::App& program, ConvertOptions& o) {
   auto* force_point = cmd->add_option("--force-point", o.force_point,
                                       "with --from-vibfrf: where the force was measured")
                           ->check(point)
+                          ->type_name("NODE:DIR")
                           ->default_str(o.force_point);
   auto* response_point = cmd->add_option("--response-point", o.response_point,
                                          "with --from-vibfrf: where the response was measured")
                              ->check(point)
+                             ->type_name("NODE:DIR")
                              ->default_str(o.response_point);
   for (CLI::Option* option : {scale, force_point, response_point}) option->needs(from);
   return cmd;

@@ -17,7 +17,7 @@ const CLI::Validator point(
                                "RZ with an optional sign, or S), such as 2:+Z, not " +
                                    text;
     },
-    "NODE:DIR", "point");
+    "", "point");
 
 const CLI::Validator trigger_level(
     [](std::string& text) -> std::string {
@@ -26,7 +26,7 @@ const CLI::Validator trigger_level(
                                    "largest force sample above 0 and at most 100 (10%), not " +
                                        text;
     },
-    "LEVEL", "trigger");
+    "", "trigger");
 
 CLI::Validator seconds(bool zero_allowed) {
   return CLI::Validator(
@@ -38,7 +38,7 @@ CLI::Validator seconds(bool zero_allowed) {
                   : std::string("must be a time in s ") +
                         (zero_allowed ? "of 0 or more" : "above 0") + ", not " + text;
       },
-      "S", "seconds");
+      "", "seconds");
 }
 
 }  // namespace
@@ -62,6 +62,7 @@ void add_recording_options(CLI::App& cmd, AverageOptions& o, CLI::Option* uff) {
                      "where the force was measured, NODE:DIR, for frf.uff (universal files name "
                      "their own)")
           ->check(point)
+          ->type_name("NODE:DIR")
           ->default_str(o.force_point);
   auto* response_point =
       cmd.add_option("--response-point", o.response_points,
@@ -78,22 +79,26 @@ void add_recording_options(CLI::App& cmd, AverageOptions& o, CLI::Option* uff) {
   cmd.add_option("--pretrigger", o.pretrigger,
                  "with --continuous: a hit starts this long before its trigger (default 0.01)")
       ->check(seconds(true))
+      ->type_name("S")
       ->needs(continuous);
   cmd.add_option("--trigger", o.trigger,
                  "with --continuous: the force level that starts an impact, in N (50) or as a "
                  "percentage of the largest force sample (10%)")
       ->check(trigger_level)
+      ->type_name("LEVEL")
       ->default_str(o.trigger)
       ->needs(continuous);
   cmd.add_option("--length", o.length,
                  "with --continuous: the length of every hit (default: the shortest interval "
                  "between consecutive impacts)")
       ->check(seconds(false))
+      ->type_name("S")
       ->needs(continuous);
   cmd.add_option("--holdoff", o.holdoff,
                  "with --continuous: a trigger this close to the one before belongs to its impact "
                  "(default 0.1)")
       ->check(seconds(true))
+      ->type_name("S")
       ->needs(continuous);
 }
 
