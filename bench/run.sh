@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The benchmark command: builds in Release (with the micro-benchmarks when Google Benchmark is
 # installed), then prints the text layer's micro-benchmarks (a short run), the time of each
-# stage on the longest records, and whole runs of the program against the numpy/scipy peer.
+# stage on the longest records, the reading of large universal files, and whole runs of the
+# program against the numpy/scipy peer.
 #   bench/run.sh [BUILD_DIR]      (default: build-bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,14 @@ fi
 echo
 echo "== stages"
 "$build/bench/vibfrf_stage_times" 5
+
+echo
+echo "== dataset 58 reading (about 300 MB each of ASCII and 58b, made on the first run)"
+if [ -x "$build/bench/uff_read_bench" ]; then
+  "$build/bench/uff_read_bench"
+else
+  echo "  skipped: vibfrf-lab is not built (it needs libfftw3-dev, libcli11-dev and libeigen3-dev)"
+fi
 
 echo
 echo "== whole runs"

@@ -7,6 +7,7 @@
 #include "lab/cli/average_inputs.hpp"
 #include "lab/cli/average_outputs.hpp"
 #include "lab/cli/average_summary.hpp"
+#include "lab/cli/recording_options.hpp"
 #include "lab/estimate/average.hpp"
 #include "lab/io/output_folder.hpp"
 
@@ -50,13 +51,15 @@ CLI::App* add_average_command(CLI::App& program, AverageOptions& o) {
       "and checks every hit (double hit, overload, leakage, force roll-off).");
   cmd->footer(
       "Inputs, one kind a run: --force with --response (vibfrf's time-amplitude files, the k-th\n"
-      "force with the k-th response), or --table (delimited text, one file a hit).\n"
+      "force with the k-th response), or --table (delimited text, one file a hit),\n"
+      "or --uff (dataset 58 time records); --continuous cuts long recordings into hits.\n"
       "Example:\n"
       "  vibfrf-lab average --force hit*_force.txt --response hit*_accel.txt \\\n"
       "      --force-window 0.05 --exponential 0.01 -o out\n"
       "Writes H1.txt, H2.txt, Hv.txt (f, re, im), H1_mp.txt, H2_mp.txt, Hv_mp.txt (f, magnitude,\n"
-      "phase in degrees), coherence.txt, Gff.txt, Gxx.txt, Gfx.txt, hits.txt and hits_time.txt\n"
-      "(every hit's records, thinned out for plotting) into DIR.");
+      "phase in degrees), coherence.txt, Gff.txt, Gxx.txt, Gfx.txt, hits.txt, hits_time.txt\n"
+      "(every hit's records, thinned out for plotting) and frf.uff (H1 and the coherence for\n"
+      "modal software) into DIR.");
   auto* force = cmd->add_option("--force", o.force_files, "force files, one a hit (N)")
                     ->expected(1, -1)
                     ->type_name("FILE");
@@ -68,9 +71,15 @@ CLI::App* add_average_command(CLI::App& program, AverageOptions& o) {
                                 "delimited tables (comma, semicolon, tab or blanks), one a hit")
                     ->expected(1, -1)
                     ->type_name("FILE");
+  auto* uff = cmd->add_option("--uff", o.uff_files,
+                              "universal files of dataset 58 time records; the force is the "
+                              "record of excitation force (data type 13)")
+                  ->expected(1, -1)
+                  ->type_name("FILE");
   force->needs(response);
   response->needs(force);
   table->excludes(force)->excludes(response);
+  uff->excludes(force)->excludes(response)->excludes(table);
   cmd->add_option("--columns", o.columns,
                   "with --table: the 1-based columns of time, force and each response")
       ->check(column_list)
@@ -111,6 +120,7 @@ CLI::App* add_average_command(CLI::App& program, AverageOptions& o) {
       ->check(fraction)
       ->type_name("LEVEL")
       ->default_str("0.1");
+  add_recording_options(*cmd, o, uff);
   return cmd;
 }
 

@@ -26,6 +26,15 @@ struct AverageOptions {
   double response_scale = 1.0;
   std::string reject = "auto";
   double double_hit = 0.1;
+  // Universal files, the points written into frf.uff, and continuous recordings.
+  std::vector<std::string> uff_files;
+  std::string force_point = "1:+Z";
+  std::vector<std::string> response_points;  // none given: 2:+Z
+  bool continuous = false;
+  double pretrigger = 0.01;
+  std::string trigger = "10%";
+  double length = 0;  // 0: the shortest interval between consecutive impacts
+  double holdoff = 0.1;
 };
 
 // Adds the subcommand and its options, bound to `options`, to the program.

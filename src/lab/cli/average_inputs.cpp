@@ -2,11 +2,15 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 
+#include "lab/cli/continuous_inputs.hpp"
 #include "lab/cli/hit_words.hpp"
+#include "lab/cli/recording_options.hpp"
 #include "lab/io/number_text.hpp"
 #include "lab/io/recordings.hpp"
+#include "lab/io/uff_recordings.hpp"
 
 namespace vibfrf::lab {
 namespace {
@@ -89,11 +93,20 @@ HitSet read_hits(const AverageOptions& o) {
                                " files but --response " + std::to_string(o.response_files.size()) +
                                "; give one force file and one response file for every hit");
     recordings = read_pair_files(paths(o.force_files), paths(o.response_files), scales);
+  } else if (!o.uff_files.empty()) {
+    recordings = read_uff_files(paths(o.uff_files), scales);
   } else {
     throw command_line_error(
-        "average: no input; give --force FILE... --response FILE..., or --table FILE...");
+        "average: no input; give --force FILE... --response FILE..., --table FILE... or --uff FILE...");
   }
-  return as_hits(std::move(recordings));
+  for (const std::string& warning : recordings.warnings)
+    std::fprintf(stderr, "vibfrf-lab: warning: %s\n", warning.c_str());
+  if (o.continuous) recordings = cut_recordings(std::move(recordings), o);
+  const MeasurementPoints points = measurement_points(o, recordings);
+  HitSet set = as_hits(std::move(recordings));
+  set.force_point = points.force;
+  set.response_points = points.responses;
+  return set;
 }
 
 Failure no_hit_left(const HitSet& set, const Average& result) {

@@ -8,6 +8,7 @@
 #include "lab/cli/average_command.hpp"
 #include "lab/estimate/average.hpp"
 #include "lab/failure.hpp"
+#include "lab/io/dof.hpp"
 
 namespace vibfrf::lab {
 
@@ -16,6 +17,8 @@ struct HitSet {
   std::vector<Hit> hits;
   double fs = 0;
   std::vector<std::string> response_labels;
+  Dof force_point;                   // where the force and each response were measured (frf.uff)
+  std::vector<Dof> response_points;
 };
 
 // "1,2,3" into {1, 2, 3}: at least three column numbers from 1; empty when the text is not that.

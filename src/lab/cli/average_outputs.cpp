@@ -6,6 +6,7 @@
 
 #include "lab/cli/average_summary.hpp"
 #include "lab/estimate/plot_samples.hpp"
+#include "lab/cli/frf_uff_output.hpp"
 #include "lab/io/result_header.hpp"
 #include "lab/io/table_text.hpp"
 #include "lab/parallel.hpp"
@@ -200,6 +201,7 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
 
   // Each table is written as soon as it is made, so that only a few are held at a time.
   for_each_index(tables.size(), [&](std::size_t i) { folder.write(tables[i].name, tables[i].make()); });
+  write_frf_uff(folder, set, a, settings);
 }
 
 }  // namespace vibfrf::lab

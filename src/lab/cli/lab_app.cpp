@@ -7,6 +7,7 @@
 
 #include "lab/cli/average_command.hpp"
 #include "lab/cli/modes_command.hpp"
+#include "lab/cli/convert_command.hpp"
 #include "lab/failure.hpp"
 
 #ifndef VIBFRF_VERSION
@@ -30,6 +31,8 @@ int run_lab(int argc, const char* const* argv) {
   CLI::App* average_command = add_average_command(program, average);
   ModesOptions modes;
   CLI::App* modes_command = add_modes_command(program, modes);
+  ConvertOptions convert;
+  CLI::App* convert_command = add_convert_command(program, convert);
 
   try {
     program.parse(argc, argv);
@@ -41,6 +44,7 @@ int run_lab(int argc, const char* const* argv) {
   try {
     if (average_command->parsed()) run_average(average);
     if (modes_command->parsed()) run_modes(modes);
+    if (convert_command->parsed()) run_convert(convert);
     return 0;
   } catch (const Failure& failure) {
     std::fprintf(stderr, "vibfrf-lab: %s\n", failure.what());

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "lab/io/dof.hpp"
+
 namespace vibfrf::lab {
 
 // One input's channels, sampled together.
@@ -21,6 +23,10 @@ struct Recording {
 struct Recordings {
   std::vector<Recording> list;
   std::vector<std::string> response_labels;  // one per response, free of blanks and commas
+  // Where the force (first) and each response were measured, when the inputs say (universal
+  // files); empty when they do not.
+  std::vector<Dof> points;
+  std::vector<std::string> warnings;  // what was read with a doubt, for standard error
 };
 
 // Sensor sensitivities: every sample is multiplied by its channel's scale on reading.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "lab/failure.hpp"
+#include "lab/io/number_syntax.hpp"
 #include "lab/io/number_text.hpp"
 #include "textio/scan.hpp"
 
@@ -14,31 +15,42 @@ namespace {
 constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 constexpr bool is_line_end(char c) { return c == '\n' || c == '\r'; }
 
-// What a message shows of a field that should have been a number: its first 40 characters.
+// What a message shows of a field that should have been a number: its first 40 characters, each
+// control character as '?' (a NUL byte would end the message where it is printed).
 std::string quoted(std::string_view text) {
   constexpr std::size_t shown = 40;
-  if (text.size() > shown) return "'" + std::string(text.substr(0, shown)) + "...'";
-  return "'" + std::string(text) + "'";
+  std::string field(text.substr(0, shown));
+  for (char& c : field)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return "'" + field + (text.size() > shown ? "...'" : "'");
+}
+
+// True when the first `length` characters of `text` are one number and nothing else (the text
+// may go on: the scanner is fastest with the rest of the file ahead).
+bool whole_number(std::string_view text, std::size_t length, double& value) {
+  return length > 0 && textio::scan_number(text, value) == length &&
+         is_complete_number(text.substr(0, length));
 }
 
 // The whole field as one finite number, or an input error at the field's line.
 double field_number(std::string_view field, bool decimal_comma, const std::filesystem::path& file,
                     std::size_t line) {
   double value = 0;
-  std::size_t taken = textio::scan_number(field, value);
-  if (taken != field.size() && decimal_comma && field.find(',') != std::string_view::npos) {
+  bool number = whole_number(field, field.size(), value);
+  if (!number && decimal_comma && field.find(',') != std::string_view::npos) {
     std::string dotted(field);
     std::replace(dotted.begin(), dotted.end(), ',', '.');
-    taken = textio::scan_number(dotted, value) == dotted.size() ? field.size() : 0;
+    number = whole_number(dotted, dotted.size(), value);
   }
-  if (taken == 0 || taken != field.size())
+  if (!number)
     throw input_error(at_line(file, line), quoted(field) + " is not a number");
   if (!std::isfinite(value))
     throw input_error(at_line(file, line), quoted(field) + " is not a finite number");
   return value;
 }
 
-// Walks the lines of a text: LF, CR LF and CR each end one.
+// Walks the lines of a text: LF, CR LF and CR each end one. The next LF found is kept until it
+// is passed: a text of CR line ends would otherwise be searched to its end for every line.
 class Lines {
  public:
   explicit Lines(std::string_view text) : rest_(text) {}
@@ -47,7 +59,11 @@ class Lines {
     ++number_;
     const char* const begin = rest_.data();
     const char* const end = begin + rest_.size();
-    const char* p = static_cast<const char*>(std::memchr(begin, '\n', rest_.size()));
+    if (next_lf_ == nullptr || next_lf_ < begin) {
+      next_lf_ = static_cast<const char*>(std::memchr(begin, '\n', rest_.size()));
+      if (next_lf_ == nullptr) next_lf_ = end;
+    }
+    const char* p = next_lf_ == end ? nullptr : next_lf_;
     const char* cr = static_cast<const char*>(std::memchr(begin, '\r', (p ? p : end) - begin));
     const char* stop = cr ? cr : (p ? p : end);
     line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
@@ -65,6 +81,7 @@ class Lines {
  private:
   std::string_view rest_;
   std::size_t number_ = 0;
+  const char* next_lf_ = nullptr;  // in rest_'s text, or its end when there is none
 };
 
 std::string_view trimmed(std::string_view s) {
@@ -125,8 +142,10 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
     }
     if (p == end) break;
     double value = 0;
-    const char* after = p + textio::scan_number(std::string_view(p, static_cast<std::size_t>(end - p)), value);
-    if (after == p || (after != end && !is_space(*after) && !is_line_end(*after))) {
+    const std::size_t taken = textio::scan_number(std::string_view(p, static_cast<std::size_t>(end - p)), value);
+    const char* after = p + taken;
+    if (taken == 0 || (after != end && !is_space(*after) && !is_line_end(*after)) ||
+        !is_complete_number(std::string_view(p, taken))) {
       while (after != end && !is_space(*after) && !is_line_end(*after)) ++after;
       const std::string_view word(p, static_cast<std::size_t>(after - p));
       const std::string hint =
@@ -202,13 +221,22 @@ double sample_rate(const TimeSeries& series, const std::filesystem::path& file) 
     throw input_error(file.string(), "its times do not increase (first " +
                                          number_text(series.time.front()) + " s, last " +
                                          number_text(series.time.back()) + " s)");
+  // The step furthest from the mean is named: one gap moves the mean, and every step with it.
+  std::size_t worst = 0;
+  double worst_deviation = 0;
   for (std::size_t i = 1; i < n; ++i) {
-    const double this_step = series.time[i] - series.time[i - 1];
-    if (std::abs(this_step - step) > 1e-3 * step)
-      throw input_error(at_line(file, series.lines[i]),
-                        "the time steps by " + number_text(this_step) + " s, but the record's " +
-                            "mean step is " + number_text(step) +
-                            " s; samples must be evenly spaced (within 0.1 %)");
+    const double deviation = std::abs(series.time[i] - series.time[i - 1] - step);
+    if (deviation > worst_deviation) {
+      worst = i;
+      worst_deviation = deviation;
+    }
+  }
+  if (worst_deviation > 1e-3 * step) {
+    const double worst_step = series.time[worst] - series.time[worst - 1];
+    throw input_error(at_line(file, series.lines[worst]),
+                      "the time steps by " + number_text(worst_step) +
+                          " s, but the record's mean step is " + number_text(step) +
+                          " s; samples must be evenly spaced (within 0.1 %)");
   }
   return 1.0 / step;
 }

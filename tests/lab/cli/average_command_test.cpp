@@ -23,7 +23,7 @@ using testing::run_lab;
 const std::vector<std::string> result_files = {"H1.txt",    "H2.txt",        "Hv.txt",  "H1_mp.txt",
                                                "H2_mp.txt", "Hv_mp.txt",     "Gff.txt", "Gxx.txt",
                                                "Gfx.txt",   "coherence.txt", "hits.txt",
-                                               "hits_time.txt"};
+                                               "hits_time.txt", "frf.uff"};
 
 // Three hits of the default structure with a little noise, as vibfrf's pair files.
 void write_hits(const TempDir& dir) {

@@ -46,7 +46,9 @@ TEST(Pairs, RefusalsNameTheLineAndTheReason) {
       {"nan", "0 1\n0.001 nan\n", "p.txt, line 2: 'nan' is not a finite number"},
       {"infinite time", "0 1\ninf 2\n", "p.txt, line 2: 'inf' is not a finite number"},
       {"odd count", "0 1\n0.001\n", "p.txt, line 2: the time 0.001 has no amplitude after it"},
-      {"binary", std::string("0 1\n\x01\xff 2\n", 9), "p.txt, line 2: '\x01\xff' is not a number"},
+      {"binary", std::string("0 1\n\x01\xff 2\n", 9), "p.txt, line 2: '?\xff' is not a number"},
+      {"NUL bytes", std::string("0 1\n\0\0x 2\n", 9), "p.txt, line 2: '??x' is not a number"},
+      {"exponent without digits", "0 1\n0.001 2.5e\n", "p.txt, line 2: '2.5e' is not a number"},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);
@@ -91,6 +93,9 @@ TEST(Table, RefusalsNameTheLineAndTheReason) {
       {"text in a column", "t,f,x\n0,1,2\n1,3,abc\n", "t.csv, line 3: 'abc' is not a number"},
       {"empty field", "t,f,x\n0,1,2\n1,,4\n", "t.csv, line 3: '' is not a number"},
       {"infinity", "t,f,x\n0,1,2\n1,3,-inf\n", "t.csv, line 3: '-inf' is not a finite number"},
+      {"exponent sign without digits", "t,f,x\n0,1,2\n1,+1.5E+,3\n", "t.csv, line 3: '+1.5E+' is not a number"},
+      {"hexadecimal exponent without digits", "t,f,x\n0,1,2\n1,0x1p,3\n", "t.csv, line 3: '0x1p' is not a number"},
+      {"hexadecimal prefix without digits", "t,f,x\n0,1,2\n1,0x.,3\n", "t.csv, line 3: '0x.' is not a number"},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);

@@ -1,0 +1,199 @@
+// `vibfrf-lab average --uff` and frf.uff, run as a user runs them: hits read from universal files
+// average to what the same hits give from vibfrf's files, and frf.uff carries H1, the coherence,
+// the points, the form and σ as modal software reads them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "cli/uff_records.hpp"
+#include "lab/io/result_header.hpp"
+#include "lab/io/uff58_read.hpp"
+#include "lab_run.hpp"
+#include "table_file.hpp"
+#include "temp_dir.hpp"
+
+namespace vibfrf::lab {
+namespace {
+
+using test_inputs::hit_records;
+using test_inputs::write_uff;
+using vibfrf::testing::read_file;
+using vibfrf::testing::read_table;
+using vibfrf::testing::run_lab;
+using vibfrf::testing::RunResult;
+using vibfrf::testing::TempDir;
+
+examples::ImpactTest noisy_hit(int k) {
+  static const examples::ImpactTest defaults;
+  examples::ImpactTest test = defaults;
+  test.force_peak = 70.0 + 15.0 * k;
+  test.noise_accel = 0.3;
+  test.noise_force = 0.05;
+  test.seed = static_cast<std::uint64_t>(10 + k);
+  return test;
+}
+
+TEST(AverageUff, TheSameHitsAverageAsFromVibfrfFiles) {
+  TempDir dir;
+  std::vector<std::string> pairs = {"average", "--force"}, uffs = {"average", "--uff"};
+  std::vector<std::string> responses;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string n = std::to_string(k);
+    examples::write_records(noisy_hit(k), dir / ("f" + n + ".txt"), dir / ("a" + n + ".txt"));
+    write_uff(dir / ("hit" + n + ".uff"), hit_records(noisy_hit(k), {1, 3}, {2, 3}));
+    pairs.push_back("f" + n + ".txt");
+    responses.push_back("a" + n + ".txt");
+    uffs.push_back("hit" + n + ".uff");
+  }
+  pairs.push_back("--response");
+  pairs.insert(pairs.end(), responses.begin(), responses.end());
+  for (auto* arguments : {&pairs, &uffs})
+    for (const char* option : {"--exponential", "0.2", "--force-window", "0.1", "-o"})
+      arguments->push_back(option);
+  pairs.push_back("from_pairs");
+  uffs.push_back("from_uff");
+  const RunResult p = run_lab(dir.path(), pairs);
+  const RunResult u = run_lab(dir.path(), uffs);
+  ASSERT_EQ(p.exit_status, 0) << p.errors;
+  ASSERT_EQ(u.exit_status, 0) << u.errors;
+  // 58b holds the samples exactly, as the shortest texts of the pair files do.
+  for (const char* name :
+       {"H1.txt", "H2.txt", "Hv.txt", "coherence.txt", "Gff.txt", "Gxx.txt", "Gfx.txt"}) {
+    SCOPED_TRACE(name);
+    const auto from_pairs = read_table(dir / "from_pairs" / name);
+    ASSERT_GT(from_pairs.size(), 1000u);
+    EXPECT_EQ(read_table(dir / "from_uff" / name), from_pairs);
+  }
+  std::string labels;
+  ASSERT_TRUE(header_value(read_file(dir / "from_uff" / "H1.txt"), "responses", labels));
+  EXPECT_EQ(labels, "2:+Z");
+  EXPECT_NE(read_file(dir / "from_uff" / "hits.txt").find("hit2.uff, record 1 + record 2"),
+            std::string::npos);
+}
+
+// |a − b| within E20.12's thirteen digits, or both nan.
+bool close(double a, double b) {
+  return (std::isnan(a) && std::isnan(b)) || std::abs(a - b) <= 5e-13 * std::abs(b) + 1e-300;
+}
+
+TEST(AverageUff, FrfUffCarriesPointsFormAndSigma) {
+  TempDir dir;
+  // Two responses at their own points, both hits in one ASCII file, the force at 7:-X.
+  std::vector<Uff58Record> records;
+  for (int k = 1; k <= 2; ++k) {
+    const examples::Records r = examples::sample_records(noisy_hit(k));
+    records.push_back(test_inputs::time_record(r.force, 1024, 0, {7, -1}, true));
+    records.push_back(test_inputs::time_record(r.acceleration, 1024, 0, {3, 2}, false));
+    std::vector<double> half = r.acceleration;
+    for (double& v : half) v *= 0.5;
+    records.push_back(test_inputs::time_record(half, 1024, 0, {4, 3}, false));
+  }
+  write_uff(dir / "run.uff", records, UffEncoding::ascii);
+  const RunResult run = run_lab(dir.path(), {"average", "--uff", "run.uff", "--form", "mobility",
+                                             "--exponential", "0.5", "-o", "out"});
+  ASSERT_EQ(run.exit_status, 0) << run.errors;
+  const std::string h1_text = read_file(dir / "out" / "H1.txt");
+  std::string labels, sigma;
+  ASSERT_TRUE(header_value(h1_text, "responses", labels));
+  EXPECT_EQ(labels, "3:+Y 4:+Z");
+  ASSERT_TRUE(header_value(h1_text, "exponential sigma", sigma));
+  const auto h1 = read_table(dir / "out" / "H1.txt");
+  const auto coherence = read_table(dir / "out" / "coherence.txt");
+
+  const Uff58File frf = parse_uff58(read_file(dir / "out" / "frf.uff"), "frf.uff");
+  ASSERT_EQ(frf.records.size(), 4u);
+  const Dof points[] = {{3, 2}, {4, 3}};
+  for (std::size_t k = 0; k < 4; ++k) {
+    SCOPED_TRACE("record " + std::to_string(k + 1));
+    const Uff58Record& r = frf.records[k];
+    const bool is_h1 = k < 2;
+    const std::size_t response = k % 2;
+    EXPECT_EQ(r.function_type, is_h1 ? 4 : 6);
+    EXPECT_EQ(r.ordinate_type, is_h1 ? 6 : 4);
+    EXPECT_EQ(r.response, points[response]);
+    EXPECT_EQ(r.reference, (Dof{7, -1}));
+    EXPECT_EQ(r.abscissa.data_type, 18);
+    EXPECT_EQ(r.abscissa_min, 0.0);
+    EXPECT_EQ(r.abscissa_increment, 0.5);  // 1024 Hz over 2048 samples
+    EXPECT_EQ(r.id_lines[3], "exponential sigma=" + sigma.substr(0, sigma.find(' ')));
+    if (is_h1) {
+      EXPECT_EQ(r.ordinate.data_type, 11);  // velocity over force: mobility
+      EXPECT_EQ(r.denominator.data_type, 13);
+    }
+    // The table's header lines read as empty rows.
+    const auto& table = is_h1 ? h1 : coherence;
+    std::size_t header = 0;
+    while (table[header].empty()) ++header;
+    ASSERT_EQ(r.points(), table.size() - header);
+    for (std::size_t line = 0; line < r.points(); ++line) {
+      const std::vector<double>& row = table[line + header];
+      ASSERT_TRUE(close(r.re[line], row[1 + (is_h1 ? 2 : 1) * response])) << line;
+      if (is_h1) {
+        ASSERT_TRUE(close(r.im[line], row[2 + 2 * response])) << line;
+      }
+    }
+  }
+  EXPECT_TRUE(std::isnan(frf.records[0].re[0]));  // mobility divides by ω = 0 at line 0
+}
+
+TEST(AverageUff, PointsOfTableAndPairInputs) {
+  TempDir dir;
+  const examples::Records r = examples::sample_records(noisy_hit(1));
+  std::string table = "t,F,a,b\n";
+  for (std::size_t i = 0; i < r.time.size(); ++i)
+    table += std::to_string(r.time[i]) + "," + std::to_string(r.force[i]) + "," +
+             std::to_string(r.acceleration[i]) + "," + std::to_string(-r.acceleration[i]) + "\n";
+  vibfrf::testing::write_file(dir / "hit.csv", table);
+  examples::write_records(noisy_hit(1), dir / "f.txt", dir / "a.txt");
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+    Dof force;
+    std::vector<Dof> responses;
+  };
+  const std::vector<std::string> table_run = {"average", "--table", "hit.csv", "--columns",
+                                              "1,2,3,4"};
+  const Row rows[] = {
+      {"pairs, the defaults",
+       {"average", "--force", "f.txt", "--response", "a.txt"},
+       {1, 3},
+       {{2, 3}}},
+      {"table, one point: the nodes count up",
+       {"--response-point", "5:x", "--force-point", "9:-Z"},
+       {9, -3},
+       {{5, 1}, {6, 1}}},
+      {"table, a point per response",
+       {"--response-point", "5:+X", "--response-point", "12:RY"},
+       {1, 3},
+       {{5, 1}, {12, 5}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::string> arguments = row.arguments;
+    if (arguments.front() != "average")
+      arguments.insert(arguments.begin(), table_run.begin(), table_run.end());
+    arguments.insert(arguments.end(), {"-o", "out"});
+    const RunResult run = run_lab(dir.path(), arguments);
+    ASSERT_EQ(run.exit_status, 0) << run.errors;
+    const Uff58File frf = parse_uff58(read_file(dir / "out" / "frf.uff"), "frf.uff");
+    ASSERT_EQ(frf.records.size(), 2 * row.responses.size());
+    for (std::size_t k = 0; k < frf.records.size(); ++k) {
+      EXPECT_EQ(frf.records[k].reference, row.force);
+      EXPECT_EQ(frf.records[k].response, row.responses[k % row.responses.size()]);
+    }
+  }
+  std::vector<std::string> three = table_run;
+  three.insert(three.end(), {"--response-point", "1:X", "--response-point", "2:X",
+                             "--response-point", "3:X", "-o", "wrong"});
+  const RunResult wrong = run_lab(dir.path(), three);
+  EXPECT_EQ(wrong.exit_status, 2);
+  EXPECT_NE(wrong.errors.find("--response-point is given 3 times but the inputs hold 2 responses"),
+            std::string::npos)
+      << wrong.errors;
+  EXPECT_FALSE(std::filesystem::exists(dir / "wrong"));
+}
+
+}  // namespace
+}  // namespace vibfrf::lab
