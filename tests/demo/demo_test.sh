@@ -28,7 +28,7 @@ echo "demo: fn $fn Hz, H1 peak $peak Hz, report $(wc -c <"$report") bytes"
 # The lab part: five hits averaged (the double hit left out), the modes fitted, the report drawn.
 lab="$work/clone/demo/lab"
 for f in H1.txt H2.txt Hv.txt H1_mp.txt H2_mp.txt Hv_mp.txt coherence.txt Gff.txt Gxx.txt Gfx.txt \
-         hits.txt hits_time.txt modes/modes.txt modes/stabilisation.txt modes/synthesis.txt \
+         hits.txt hits_time.txt frf.uff modes/modes.txt modes/stabilisation.txt modes/synthesis.txt \
          report.png report.svg; do
   [ -s "$lab/$f" ] || fail "no demo/lab/$f"
 done

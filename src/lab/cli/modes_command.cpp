@@ -67,7 +67,7 @@ CLI::App* add_modes_command(CLI::App& program, ModesOptions& o) {
       "Writes modes.txt (mode, fn_Hz, zeta, re, im of each FRF's residue), stabilisation.txt\n"
       "(order, fn_Hz, zeta, stable), synthesis.txt (f, re, im of each fitted FRF) and, with\n"
       "three or more FRFs, mac.txt (the auto-MAC of the residue vectors) into DIR.");
-  cmd->add_option("files", o.files, "FRF tables")->required()->expected(1, -1)->type_name("FILE");
+  cmd->add_option("files", o.files, "FRF tables (H1.txt of average) or universal files of FRFs (frf.uff)")->required()->expected(1, -1)->type_name("FILE");
   cmd->add_option("-o,--output", o.output, "folder of the results, made when missing")
       ->required()
       ->type_name("DIR");

@@ -1,11 +1,13 @@
 #include "lab/cli/modes_inputs.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
 #include "lab/failure.hpp"
 #include "lab/io/file_bytes.hpp"
+#include "lab/io/frf_uff.hpp"
 #include "lab/io/number_text.hpp"
 #include "textio/scan.hpp"
 
@@ -81,9 +83,14 @@ std::optional<Band> parse_band(std::string_view text) {
 
 std::vector<FrfRecord> read_frf_file(const std::filesystem::path& file) {
   const std::string bytes = read_file_bytes(file);
-  if (looks_like_uff(bytes))
-    throw input_error(file.string(), "is a dataset 58 (UFF) file; this build of vibfrf-lab reads "
-                                     "FRFs from tables only (H1.txt of vibfrf-lab average)");
+  if (looks_like_uff(bytes)) {
+    const Uff58File uff = parse_uff58(bytes, file);
+    for (const std::string& warning : uff.warnings) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "vibfrf-lab: warning: %s\n", warning.c_str());
+    }
+    return uff_frf_records(uff, file);
+  }
   return parse_frf_table(bytes, file);
 }
 

@@ -73,6 +73,19 @@ TEST(ModesCommand, FindsTheModesMakeRecordsSimulated) {
   for (const char* name : {"stabilisation.txt", "synthesis.txt"})
     EXPECT_TRUE(std::filesystem::exists(dir / "out/modes" / name)) << name;
   EXPECT_FALSE(std::filesystem::exists(dir / "out/modes/mac.txt"));  // one FRF
+
+  // The same H1 handed on as a universal file: the same modes (its values carry 13 digits), the
+  // response labelled by its point, the window's σ from ID line 4.
+  const RunResult from_uff = run_lab(dir.path(), {"modes", "out/frf.uff", "--band", "20:500", "-o", "out/uff_modes"});
+  ASSERT_EQ(from_uff.exit_status, 0) << from_uff.errors;
+  const auto found_in_uff =
+      printed_modes(from_uff.transcript, std::regex(R"(\n[0-9]+ +([0-9.e+-]+) +([0-9.e+-]+) +[0-9.]+ +[0-9]+)"));
+  ASSERT_EQ(found_in_uff.size(), 2u) << from_uff.transcript;
+  for (std::size_t m = 0; m < 2; ++m) {
+    EXPECT_NEAR(found_in_uff[m].first, found[m].first, 1e-6 * found[m].first);
+    EXPECT_NEAR(found_in_uff[m].second, found[m].second, 1e-4 * found[m].second);
+  }
+  EXPECT_NE(read_file(dir / "out/uff_modes/modes.txt").find("# responses: 2:+Z\n"), std::string::npos);
 }
 
 // The MAC of two complex vectors, written out here rather than taken from the program.

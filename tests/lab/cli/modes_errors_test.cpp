@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lab/io/uff58_write.hpp"
 #include "lab_run.hpp"
 #include "modes_tables.hpp"
 #include "temp_dir.hpp"
@@ -64,7 +65,11 @@ TEST(ModesCommand, InputAndOutputErrorsLeaveEarlierResultsAsTheyWere) {
   write_file(dir / "unwindowed.txt", frf_table(known::known_frfs({{120, 0.02, {1}}}, 1, 0, 512, 0.5),
                                                "# form: mobility\n# exponential sigma: 0 1/s\n"));
   write_file(dir / "header_only.txt", three_point_header);
-  write_file(dir / "frf.uff", "    -1\n    58\n");
+  write_file(dir / "cut_short.uff", "    -1\n    58\n");
+  Uff58Record time_record;  // a universal file of a time record only
+  time_record.function_type = uff_function::time_response;
+  time_record.re = {0.0, 1.0, 0.5};
+  write_file(dir / "times.uff", uff58_text(std::span(&time_record, 1), UffEncoding::ascii));
   write_file(dir / "bad_line.txt", "1 2 3\n2 4 5\n3 six 7\n");
   std::filesystem::create_directory(dir / "folder.txt");
   write_file(dir / "plain_file", "x");
@@ -92,7 +97,10 @@ TEST(ModesCommand, InputAndOutputErrorsLeaveEarlierResultsAsTheyWere) {
        "H1.txt (FRF 1): states the form mobility, but --form says receptance"},
       {"other sigma", {"H1.txt", "unwindowed.txt"}, 3,
        "unwindowed.txt: was windowed with exponential sigma 0 1/s but H1.txt (FRF 1) with 4 1/s"},
-      {"dataset 58", {"frf.uff"}, 3, "frf.uff: is a dataset 58 (UFF) file"},
+      {"a universal file cut short", {"cut_short.uff"}, 3,
+       "cut_short.uff, record 1, line 2: the file ends inside the record's header"},
+      {"a universal file without an FRF", {"times.uff"}, 3,
+       "times.uff: holds no FRF (dataset 58 of function type 4) among its 1 records"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
