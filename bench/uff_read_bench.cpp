@@ -98,7 +98,7 @@ void bench(const char* name, const std::filesystem::path& file, int repeats) {
   for (int k = 0; k < repeats; ++k) {
     disk.push_back(direct_read_seconds(file));
     auto start = Clock::now();
-    const std::string bytes = read_file_bytes(file);
+    const FileBytes bytes = read_file_bytes(file);
     const auto parsing = Clock::now();
     const Uff58File read = parse_uff58(bytes, file);
     parse.push_back(seconds_since(parsing));

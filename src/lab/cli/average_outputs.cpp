@@ -171,7 +171,7 @@ std::string hits_time_table(ResultHeader h, const HitSet& set, const Average& a,
   for (std::size_t k = 0; k < set.hits.size(); ++k) {
     const Hit& hit = set.hits[k];
     const std::vector<double>& first_response = hit.responses.empty() ? hit.force : hit.responses[0];
-    for (const std::size_t i : plot_samples(hit.force, first_response, impact, 4096)) {
+    for (const std::size_t i : plot_samples(hit.force, first_response, impact, 2048)) {
       t.field(static_cast<double>(k + 1));
       t.field(static_cast<double>(i) / a.fs);
       t.field(hit.force[i]);
@@ -199,9 +199,15 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
   const std::string_view response_unit = unit_of(settings.response_type);
   tables.push_back({"hits_time.txt", [=, &set, &a] { return hits_time_table(h, set, a, response_unit); }});
 
-  // Each table is written as soon as it is made, so that only a few are held at a time.
-  for_each_index(tables.size(), [&](std::size_t i) { folder.write(tables[i].name, tables[i].make()); });
-  write_frf_uff(folder, set, a, settings);
+  // Each table is written as soon as it is made, so that only a few are held at a time; frf.uff
+  // is made beside them.
+  for_each_index(tables.size() + 1, [&](std::size_t i) {
+    if (i == tables.size()) {
+      write_frf_uff(folder, set, a, settings);
+    } else {
+      folder.write(tables[i].name, tables[i].make());
+    }
+  });
 }
 
 }  // namespace vibfrf::lab

@@ -57,8 +57,8 @@ void universal_file_to_tables(const ConvertOptions& o) {
 
 void vibfrf_results_to_universal_file(const ConvertOptions& o) {
   const std::filesystem::path folder = o.from_vibfrf;
-  VibfrfResults results{folder, read_file_bytes(folder / "H1.out"),
-                        read_file_bytes(folder / "coherence.out")};
+  VibfrfResults results{folder, std::string(read_file_bytes(folder / "H1.out").view()),
+                        std::string(read_file_bytes(folder / "coherence.out").view())};
   const std::vector<Uff58Record> records = vibfrf_records(
       results, o.response_scale, *parse_dof(o.force_point), *parse_dof(o.response_point));
   const std::filesystem::path target = o.output;

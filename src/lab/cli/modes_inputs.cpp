@@ -82,7 +82,7 @@ std::optional<Band> parse_band(std::string_view text) {
 }
 
 std::vector<FrfRecord> read_frf_file(const std::filesystem::path& file) {
-  const std::string bytes = read_file_bytes(file);
+  const FileBytes bytes = read_file_bytes(file);
   if (looks_like_uff(bytes)) {
     const Uff58File uff = parse_uff58(bytes, file);
     for (const std::string& warning : uff.warnings) {

@@ -1,10 +1,12 @@
 #include "lab/estimate/average.hpp"
 
 #include <algorithm>
+#include <thread>
 
 #include "lab/estimate/estimators.hpp"
 #include "lab/estimate/real_fft.hpp"
 #include "lab/estimate/spectra.hpp"
+#include "lab/parallel.hpp"
 
 namespace vibfrf::lab {
 
@@ -65,8 +67,6 @@ Average average_hits(std::span<const Hit> hits, double fs, const AverageSettings
   RealFft fft(a.n);
   const std::size_t lines = fft.lines();
   const ChannelWindows windows = make_windows(settings.windows, a.n);
-  std::vector<Complex> force_lines(lines), response_lines(lines);
-  std::vector<double> scratch(a.n);
   std::vector<double> gff(lines, 0.0);
   std::vector<ResponseEstimates> sums(responses);
   for (ResponseEstimates& r : sums) {
@@ -74,16 +74,42 @@ Average average_hits(std::span<const Hit> hits, double fs, const AverageSettings
     r.gfx.assign(lines, Complex{});
   }
 
-  for (const Hit& hit : hits) {
-    fft.transform(hit.force, windows.force, force_lines);
-    a.hits.push_back(check_hit(hit, force_lines, windows.force, windows.response, a, settings, scratch));
-    if (!a.hits.back().used) continue;
-    ++a.hits_used;
-    add_auto_products(force_lines, gff);
-    for (std::size_t r = 0; r < responses; ++r) {
-      fft.transform(hit.responses[r], windows.response, response_lines);
-      add_auto_products(response_lines, sums[r].gxx);
-      add_cross_products(force_lines, response_lines, sums[r].gfx);
+  // The hits are transformed and checked a batch at a time on every core; their products are
+  // then added in the hits' order, so that the sums do not depend on the cores or the timing.
+  struct Transformed {
+    HitReport report;
+    std::vector<Complex> force;
+    std::vector<std::vector<Complex>> responses;
+  };
+  const std::size_t batch = 2 * std::max(1u, std::thread::hardware_concurrency());
+  std::vector<Transformed> done(std::min(batch, hits.size()));
+  for (std::size_t first = 0; first < hits.size(); first += batch) {
+    const std::size_t count = std::min(batch, hits.size() - first);
+    for_each_index(count, [&](std::size_t i) {
+      const Hit& hit = hits[first + i];
+      Transformed& t = done[i];
+      RealFft::Workspace workspace(fft);
+      std::vector<double> scratch(a.n);
+      t.force.resize(lines);
+      fft.transform(hit.force, windows.force, t.force, workspace);
+      t.report = check_hit(hit, t.force, windows.force, windows.response, a, settings, scratch);
+      t.responses.resize(responses);
+      if (!t.report.used) return;
+      for (std::size_t r = 0; r < responses; ++r) {
+        t.responses[r].resize(lines);
+        fft.transform(hit.responses[r], windows.response, t.responses[r], workspace);
+      }
+    });
+    for (std::size_t i = 0; i < count; ++i) {
+      const Transformed& t = done[i];
+      a.hits.push_back(t.report);
+      if (!t.report.used) continue;
+      ++a.hits_used;
+      add_auto_products(t.force, gff);
+      for (std::size_t r = 0; r < responses; ++r) {
+        add_auto_products(t.responses[r], sums[r].gxx);
+        add_cross_products(t.force, t.responses[r], sums[r].gfx);
+      }
     }
   }
   if (a.hits_used == 0) return a;

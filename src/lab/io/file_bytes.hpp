@@ -2,14 +2,31 @@
 // line or record.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
-#include <string>
+#include <memory>
+#include <string_view>
 
 namespace vibfrf::lab {
+
+// The bytes of a file, held as they were read (not first cleared: a file of a gigabyte is
+// written into memory once).
+class FileBytes {
+ public:
+  FileBytes() = default;
+  FileBytes(std::unique_ptr<char[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
+  std::string_view view() const { return {data_.get(), size_}; }
+  operator std::string_view() const { return view(); }  // NOLINT: used where text is read
+  std::size_t size() const { return size_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+};
 
 // The bytes of a regular file. Throws an input Failure naming the file when it is missing, is
 // not a regular file (a folder, a device, a FIFO: reading those could wait forever), or cannot
 // be read.
-std::string read_file_bytes(const std::filesystem::path& file);
+FileBytes read_file_bytes(const std::filesystem::path& file);
 
 }  // namespace vibfrf::lab

@@ -65,6 +65,10 @@ void OutputFolder::write(const std::string& name, std::string_view contents) {
   if (!problem.empty()) throw output_error(final.string(), "cannot be written: " + problem);
 }
 
+// Renaming a new file over an old one makes ext4 write the new file's data out at once (its
+// guard for programs that replace files without fsync), which costs more than the whole run. So
+// the old results are first moved aside, the new ones renamed into the free names, and the old
+// ones removed only when every new one is in place; a rename that fails puts the old ones back.
 void OutputFolder::commit() {
   // Everything that can be told beforehand is told before the first rename, so that a refusal
   // leaves the earlier results whole.
@@ -72,13 +76,37 @@ void OutputFolder::commit() {
     if (std::filesystem::is_directory(file.final))
       throw output_error(file.final.string(),
                          "cannot be written: a folder of that name is in the way");
-  while (!pending_.empty()) {
-    const Pending& file = pending_.front();
-    if (::rename(file.temporary.c_str(), file.final.c_str()) != 0)
-      throw output_error(file.final.string(),
-                         std::string("cannot be written: ") + std::strerror(errno));
-    pending_.erase(pending_.begin());
+  std::vector<std::filesystem::path> old(pending_.size());
+  std::size_t placed = 0;
+  const auto undo = [&] {
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      if (i < placed) ::rename(pending_[i].final.c_str(), pending_[i].temporary.c_str());
+      if (!old[i].empty()) ::rename(old[i].c_str(), pending_[i].final.c_str());
+    }
+  };
+  for (std::size_t i = 0; i < pending_.size(); ++i) {
+    const Pending& file = pending_[i];
+    const std::filesystem::path aside =
+        file.final.parent_path() / ("." + file.final.filename().string() + ".old-" + std::to_string(::getpid()));
+    if (::rename(file.final.c_str(), aside.c_str()) == 0) {
+      old[i] = aside;
+    } else if (errno != ENOENT) {
+      const std::string reason = std::strerror(errno);
+      undo();
+      throw output_error(file.final.string(), "cannot be replaced: " + reason);
+    }
   }
+  for (; placed < pending_.size(); ++placed) {
+    const Pending& file = pending_[placed];
+    if (::rename(file.temporary.c_str(), file.final.c_str()) != 0) {
+      const std::string reason = std::strerror(errno);
+      undo();
+      throw output_error(file.final.string(), "cannot be written: " + reason);
+    }
+  }
+  for (const std::filesystem::path& aside : old)
+    if (!aside.empty()) ::unlink(aside.c_str());
+  pending_.clear();
 }
 
 }  // namespace vibfrf::lab

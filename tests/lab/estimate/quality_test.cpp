@@ -106,7 +106,8 @@ TEST(HitQuality, RolloffOfAHalfSinePulse) {
   add_pulse(force, 0.01, length, 100.0);
   RealFft fft(n);
   std::vector<Complex> lines(fft.lines());
-  fft.transform(force, std::vector<double>(n, 1.0), lines);
+  RealFft::Workspace workspace(fft);
+  fft.transform(force, std::vector<double>(n, 1.0), lines, workspace);
   std::vector<double> gff(lines.size(), 0.0);
   add_auto_products(lines, gff);
   const double df = fs / static_cast<double>(n);
