@@ -94,5 +94,24 @@ TEST(OutputFolder, RefusalsAreOutputFailures) {
   EXPECT_EQ(read_file(dir / "blocked" / "a.txt"), "old a\n");
 }
 
+TEST(OutputFolder, ARenameThatFailsPutsTheEarlierResultsBack) {
+  TempDir dir;
+  std::filesystem::create_directories(dir / "out");
+  write_file(dir / "out" / "a.txt", "old a\n");
+  write_file(dir / "out" / "b.txt", "old b\n");
+  OutputFolder folder(dir / "out");
+  folder.write("a.txt", "new a\n");
+  folder.write("b.txt", "new b\n");
+  // b.txt's temporary file vanishes before the commit: its rename fails after a.txt's succeeded.
+  for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
+    if (e.path().filename().string().rfind(".b.txt.partial-", 0) == 0) std::filesystem::remove(e.path());
+  EXPECT_THROW(folder.commit(), Failure);
+  EXPECT_EQ(read_file(dir / "out" / "a.txt"), "old a\n");
+  EXPECT_EQ(read_file(dir / "out" / "b.txt"), "old b\n");
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir / "out")) ++files;
+  EXPECT_EQ(files, 3u);  // a.txt, b.txt and a.txt's new text, still under its temporary name
+}
+
 }  // namespace
 }  // namespace vibfrf::lab
