@@ -7,6 +7,7 @@
 #include "lab/cli/average_inputs.hpp"
 #include "lab/cli/average_outputs.hpp"
 #include "lab/cli/average_summary.hpp"
+#include "lab/cli/option_checks.hpp"
 #include "lab/cli/recording_options.hpp"
 #include "lab/estimate/average.hpp"
 #include "lab/io/output_folder.hpp"
@@ -14,24 +15,8 @@
 namespace vibfrf::lab {
 namespace {
 
-// 0 < value <= 1, the range of the window fractions and the double-hit level.
-const CLI::Validator fraction(
-    [](std::string& text) -> std::string {
-      double value = 0;
-      if (!CLI::detail::lexical_cast(text, value) || !(value > 0.0 && value <= 1.0))
-        return "must be a number above 0 and at most 1, not " + text;
-      return {};
-    },
-    "(0,1]", "fraction");
-
-const CLI::Validator scale_factor(
-    [](std::string& text) -> std::string {
-      double value = 0;
-      if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value == 0.0)
-        return "must be a finite number other than 0, not " + text;
-      return {};
-    },
-    "NONZERO", "scale");
+using option_checks::fraction;
+using option_checks::scale_factor;
 
 const CLI::Validator column_list(
     [](std::string& text) -> std::string {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "lab/cli/convert_tables.hpp"
+#include "lab/cli/option_checks.hpp"
 #include "lab/failure.hpp"
 #include "lab/io/file_bytes.hpp"
 #include "lab/io/output_folder.hpp"
@@ -15,24 +16,8 @@
 namespace vibfrf::lab {
 namespace {
 
-const CLI::Validator point(
-    [](std::string& text) -> std::string {
-      return parse_dof(text)
-                 ? std::string()
-                 : "must be NODE:DIR, such as 2:+Z (directions X, Y, Z, RX, RY, RZ with "
-                   "an optional sign, or S), not " +
-                       text;
-    },
-    "", "point");
-
-const CLI::Validator scale_factor(
-    [](std::string& text) -> std::string {
-      double value = 0;
-      if (!CLI::detail::lexical_cast(text, value) || !std::isfinite(value) || value == 0.0)
-        return "must be a finite number other than 0, not " + text;
-      return {};
-    },
-    "NONZERO", "scale");
+using option_checks::point;
+using option_checks::scale_factor;
 
 void universal_file_to_tables(const ConvertOptions& o) {
   const std::filesystem::path file = o.input;

@@ -13,34 +13,26 @@ std::string method_text(const ModalSettings& s) {
              : std::string("peak picking, half-power damping");
 }
 
-void line(std::string& out, std::string_view key, std::string_view value) {
-  out += "# ";
-  out += key;
-  out += ": ";
-  out += value;
-  out += '\n';
-}
-
 // The header lines of every table of a run, as `average` writes its own: the title, then
 // "key: value" lines, then the names of the columns.
 std::string header(const std::string& title, const std::string& units, const FrfSet& set,
                    const ModalSettings& s, const std::vector<std::string>& columns,
                    const std::string& more_lines = {}) {
   std::string out = "# vibfrf-lab modes: " + title + "\n";
-  line(out, "method", method_text(s));
-  line(out, header_key::form, name_of(set.form));
-  line(out, header_key::units, units);
+  append_header_line(out, "method", method_text(s));
+  append_header_line(out, header_key::form, name_of(set.form));
+  append_header_line(out, header_key::units, units);
   std::string band = number_text(set.frequency_hz.front()) + " to " +
                      number_text(set.frequency_hz.back()) + " Hz, " +
                      std::to_string(set.frequency_hz.size()) + " lines";
   if (set.left_out > 0) band += " (" + std::to_string(set.left_out) + " with nan or inf left out)";
-  line(out, "band", band);
-  line(out, header_key::sigma, number_text(set.sigma + 0.0) + " 1/s");  // + 0.0: never "-0"
+  append_header_line(out, "band", band);
+  append_header_line(out, header_key::sigma, number_text(set.sigma + 0.0) + " 1/s");  // + 0.0: never "-0"
   std::string labels, inputs;
   for (const std::string& l : set.labels) labels += (labels.empty() ? "" : " ") + l;
   for (const std::string& f : set.files) inputs += (inputs.empty() ? "" : " ") + f;
-  line(out, header_key::responses, labels);
-  line(out, "inputs", inputs);
+  append_header_line(out, header_key::responses, labels);
+  append_header_line(out, "inputs", inputs);
   out += more_lines;
   out += "#";
   for (const std::string& c : columns) out += " " + c;

@@ -5,19 +5,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "lab/cli/option_checks.hpp"
 #include "lab/failure.hpp"
 
 namespace vibfrf::lab {
 namespace {
 
-const CLI::Validator point(
-    [](std::string& text) -> std::string {
-      return parse_dof(text) ? std::string()
-                             : "must be NODE:DIR, a node number and a direction (X, Y, Z, RX, RY, "
-                               "RZ with an optional sign, or S), such as 2:+Z, not " +
-                                   text;
-    },
-    "", "point");
+using option_checks::point;
 
 const CLI::Validator trigger_level(
     [](std::string& text) -> std::string {

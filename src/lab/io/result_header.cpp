@@ -3,9 +3,7 @@
 #include "lab/io/number_text.hpp"
 
 namespace vibfrf::lab {
-namespace {
-
-void line(std::string& out, std::string_view key, std::string_view value) {
+void append_header_line(std::string& out, std::string_view key, std::string_view value) {
   out += "# ";
   out += key;
   out += ": ";
@@ -13,23 +11,21 @@ void line(std::string& out, std::string_view key, std::string_view value) {
   out += '\n';
 }
 
-}  // namespace
-
 std::string header_text(const ResultHeader& h, const std::vector<std::string>& columns,
                         char separator) {
   std::string out = "# vibfrf-lab average: " + h.title + "\n";
-  if (!h.form.empty()) line(out, header_key::form, h.form);
-  line(out, header_key::units, h.units);
-  line(out, header_key::fs, number_text(h.fs) + " Hz");
-  line(out, header_key::n, std::to_string(h.n));
-  line(out, header_key::df, number_text(h.df) + " Hz");
-  line(out, header_key::hits,
+  if (!h.form.empty()) append_header_line(out, header_key::form, h.form);
+  append_header_line(out, header_key::units, h.units);
+  append_header_line(out, header_key::fs, number_text(h.fs) + " Hz");
+  append_header_line(out, header_key::n, std::to_string(h.n));
+  append_header_line(out, header_key::df, number_text(h.df) + " Hz");
+  append_header_line(out, header_key::hits,
        std::to_string(h.hits_used) + " used of " + std::to_string(h.hits_read));
-  line(out, header_key::windows, h.windows);
-  line(out, header_key::sigma, number_text(h.sigma) + " 1/s");
+  append_header_line(out, header_key::windows, h.windows);
+  append_header_line(out, header_key::sigma, number_text(h.sigma) + " 1/s");
   std::string labels;
   for (const std::string& label : h.response_labels) labels += (labels.empty() ? "" : " ") + label;
-  line(out, header_key::responses, labels);
+  append_header_line(out, header_key::responses, labels);
   out += "# ";
   for (std::size_t c = 0; c < columns.size(); ++c) {
     if (c > 0) out += separator;

@@ -46,6 +46,9 @@ struct ResultHeader {
   std::vector<std::string> response_labels;
 };
 
+// Appends "# key: value\n".
+void append_header_line(std::string& out, std::string_view key, std::string_view value);
+
 // The header lines, ending with the line of column names `columns` (separated by `separator`).
 std::string header_text(const ResultHeader& header, const std::vector<std::string>& columns,
                         char separator = ' ');
