@@ -28,14 +28,14 @@ constexpr const char* spectrum_files[] = {"fft_1.out", "fft_half_1.out", "fft_fu
 const std::string stop_line = "\n\n Standard input ended where a file name was expected; stopping. \n";
 
 struct UserDirectory {
-  ScratchDir scratch;
+  testing::TempDir scratch;
   std::vector<std::pair<std::string, std::string>> files = {
       {"force.txt", "0 1\n0.001 2\n0.002 1\n0.003 0\n"},
       {"accel.txt", "0 0.5\n0.001 -1\n0.002 0.25\n0.003 0\n"},
       {"H1.out", "1 2 3\n"},
   };
   UserDirectory() {
-    for (const auto& [name, bytes] : files) write_bytes(scratch.path() / name, bytes);
+    for (const auto& [name, bytes] : files) testing::write_file(scratch.path() / name, bytes);
     fs::create_directory(scratch.path() / "folder");
     ::mkfifo((scratch.path() / "pipe").c_str(), 0600);
     fs::create_symlink("H1.out", scratch.path() / "results.txt");
@@ -125,11 +125,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reset_work_area();
   start_up();
-  MemoryConsole console(input);
+  testing::ConsoleCapture console(input);
   const int status = run_dialogue_and_file_setup();
-  const std::string& shown = console.shown();
+  const std::string& shown = console.text();
   check_run(status, shown);
-  for (const auto& [name, bytes] : user.files) FUZZ_CHECK(read_bytes(name) == bytes, name);
+  for (const auto& [name, bytes] : user.files) FUZZ_CHECK(testing::read_file(name) == bytes, name);
   FUZZ_CHECK(user.listing_without_spectrum_files() == listing, shown);
   return 0;
 }
