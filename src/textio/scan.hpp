@@ -63,6 +63,13 @@ constexpr bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The formats made only of %lf and %f that the program reads its tables and records with, each
+// read in one call: the white space and every number, each where it lies whole in the buffer
+// (the usual case) in one pass over it. Same result as the conversions one by one.
+int scan_floating(Stream& in, bool space_after, double* a);
+int scan_floating(Stream& in, bool space_after, double* a, float* b);
+int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c);
+
 inline ScanStatus read_item(Stream& in, int* target) { return read_int(in, *target); }
 inline ScanStatus read_item(Stream& in, double* target) { return read_double(in, *target); }
 inline ScanStatus read_item(Stream& in, float* target) { return read_float(in, *target); }
@@ -116,6 +123,9 @@ class ScanFormat {
 // The conversions run in order and stop at the first that fails.
 template <class... Ptrs>
 int scan(Stream& in, std::type_identity_t<ScanFormat<Ptrs...>> format, Ptrs... targets) {
+  if constexpr (requires { detail::scan_floating(in, true, targets...); }) {
+    return detail::scan_floating(in, format.ends_with_space(), targets...);
+  }
   int assigned = 0;
   ScanStatus status = ScanStatus::assigned;
   const bool all_assigned =

@@ -1,0 +1,72 @@
+// The small pieces that the number conversions of the text layer share, printing and scanning
+// alike: powers of ten, the 128-bit integer, floor(log10(2^n)), whole-word loads and stores, and
+// the character tests. Internal to the text layer.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vibfrf::textio::detail {
+
+static_assert(std::endian::native == std::endian::little,
+              "the word loads and stores put the first character in the lowest byte");
+
+__extension__ typedef unsigned __int128 uint128;
+
+// 10^0 to 10^19, every power of ten below 2^64.
+inline constexpr auto powers_of_ten = [] {
+  std::array<std::uint64_t, 20> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// The powers of ten that a double holds exactly, 10^0 to 10^22, and a float, 10^0 to 10^10.
+inline constexpr int max_exact_double_power = 22;
+inline constexpr int max_exact_float_power = 10;
+inline constexpr auto exact_double_powers = [] {
+  std::array<double, max_exact_double_power + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;  // each exact
+  return powers;
+}();
+inline constexpr auto exact_float_powers = [] {
+  std::array<float, max_exact_float_power + 1> powers{};
+  powers[0] = 1;
+  for (std::size_t i = 1; i < powers.size(); ++i) powers[i] = powers[i - 1] * 10;
+  return powers;
+}();
+
+// floor(log10(2^n)), exact for |n| <= 1650.
+constexpr int floor_log10_pow2(int n) { return (n * 78913) >> 18; }
+
+// Eight bytes as one word, the first byte in the lowest; and back.
+inline std::uint64_t load_word(const char* p) {
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+inline void store_word(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
+
+// The low n bytes (0 to 8) of a word set.
+inline constexpr std::uint64_t low_byte_masks[9] = {
+    0,          0xFF,           0xFFFF,           0xFFFFFF,          0xFFFFFFFF,
+    0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
+inline std::uint64_t low_bytes_mask(int n) { return low_byte_masks[static_cast<unsigned>(n)]; }
+
+// Eight blanks, and eight '0' characters. Text XORed with ascii_zeros has the values of its
+// digits (0 to 9) in their bytes, and 10 or more in every other byte.
+inline constexpr std::uint64_t blanks = 0x2020202020202020ULL;
+inline constexpr std::uint64_t ascii_zeros = 0x3030303030303030ULL;
+
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+constexpr bool is_hex_digit(int c) {
+  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+// The lower-case letter of an ASCII letter; any other character as it is.
+constexpr int lower(int c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
+
+}  // namespace vibfrf::textio::detail
