@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "textio/format_table.hpp"
 #include "textio/reference_route.hpp"
@@ -105,7 +106,7 @@ inline char* put_table_number(char* at, double v, std::size_t column) {
     } else {
       put_g_reference(at, v, 12, C == Conversion::g_12_4 ? 4 : 5);
     }
-    field = {fast::load_word(at), fast::load_word(at + 8)};
+    field = {load_word(at), load_word(at + 8)};
   } else {
     fast::store_field(at, field);
   }
@@ -137,7 +138,53 @@ inline char* put_table_fields(char* at, const Field* fields, std::size_t first, 
   return at;
 }
 
+// The N fields of a table line, the first a conversion First and the others Rest, unrolled.
+template <Conversion First, Conversion Rest, std::size_t... I>
+inline char* put_table_line(char* at, const Field* fields, const double* v,
+                            std::index_sequence<0, I...>) {
+  at = put_short_literal(put_table_number<First>(at, v[0], 0), fields[0].after);
+  ((at = put_short_literal(put_table_number<Rest>(at, v[I], I), fields[I].after)), ...);
+  return at;
+}
+
+template <std::size_t N>
+void table_line(Stream& out, const FormatHead& head, const Field* fields, const double (&v)[N]) {
+  if (reference_route != nullptr) [[unlikely]] {
+    Arg args[N] = {};
+    for (std::size_t i = 0; i < N; ++i) args[i] = make_arg(v[i]);
+    print_piecewise(out, head.text, head.lead, fields, N, args);
+    return;
+  }
+  using Indices = std::make_index_sequence<N>;
+  char* at = out.reserve(head.line_room);
+  switch (head.layout) {
+    case Layout::e_15_6:
+      at = put_table_line<Conversion::e_15_6, Conversion::e_15_6>(at, fields, v, Indices{});
+      break;
+    case Layout::g_12_4:
+      at = put_table_line<Conversion::g_12_4, Conversion::g_12_4>(at, fields, v, Indices{});
+      break;
+    case Layout::g_12_5_then_g_12_4:
+      at = put_table_line<Conversion::g_12_5, Conversion::g_12_4>(at, fields, v, Indices{});
+      break;
+    case Layout::any:  // not reached: print() takes the general route for it
+      break;
+  }
+  out.commit(at);
+}
+
 }  // namespace
+
+void print_table_line(Stream& out, const FormatHead& head, const Field* fields, double a) {
+  table_line(out, head, fields, {a});
+}
+void print_table_line(Stream& out, const FormatHead& head, const Field* fields, double a, double b) {
+  table_line(out, head, fields, {a, b});
+}
+void print_table_line(Stream& out, const FormatHead& head, const Field* fields, double a, double b,
+                      double c) {
+  table_line(out, head, fields, {a, b, c});
+}
 
 // The usual case, a table line: room for the whole line is reserved once, and each field is
 // written straight into the buffer, a short literal as one word.

@@ -106,6 +106,14 @@ struct FormatHead {
 // Writes the leading literal, then each field with its argument.
 void print_fields(Stream& out, const FormatHead& head, const Field* fields, const Arg* args);
 
+// The same for a line of one to three numbers in one of the table layouts (head.layout is not
+// Layout::any), the numbers passed as they are: the tables' lines, written field by field without
+// a loop over the format.
+void print_table_line(Stream& out, const FormatHead& head, const Field* fields, double a);
+void print_table_line(Stream& out, const FormatHead& head, const Field* fields, double a, double b);
+void print_table_line(Stream& out, const FormatHead& head, const Field* fields, double a, double b,
+                      double c);
+
 consteval Layout layout_of(const FormatHead& head, const Field* fields) {
   if (head.line_room == 0 || head.lead.length != 0 || head.count == 0) return Layout::any;
   bool all_short = true, all_e = true, all_g4 = true, rest_g4 = true;
@@ -202,6 +210,14 @@ class PrintFormat {
 // Writes the formatted text to `out`. Throws FileError when a file stream cannot be written.
 template <class... Args>
 void print(Stream& out, const PrintFormat<std::decay_t<Args>...>& format, const Args&... args) {
+  if constexpr (sizeof...(Args) >= 1 && sizeof...(Args) <= 3 &&
+                (std::is_floating_point_v<Args> && ...)) {
+    if (format.head().layout != detail::Layout::any) {
+      detail::print_table_line(out, format.head(), format.fields(), static_cast<double>(args)...);
+      out.end_of_print();
+      return;
+    }
+  }
   const detail::Arg packed[] = {detail::make_arg(args)..., detail::Arg{}};
   detail::print_fields(out, format.head(), format.fields(), packed);
   out.end_of_print();
