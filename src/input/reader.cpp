@@ -19,6 +19,12 @@ bool scan_record(textio::Stream& in, double& time, float& amplitude) {
   return textio::scan(in, " %lf %f ", &time, &amplitude) >= 1;
 }
 
+// The same for a record whose time is discarded: it is read and counted all the same, but not
+// converted.
+bool scan_record(textio::Stream& in, float& amplitude) {
+  return textio::scan(in, " %lf %f ", textio::discard, &amplitude) >= 1;
+}
+
 void print_report(std::uint32_t records, double t_first, double t_last,
                   const RecordStatistics& s) {
   textio::Stream& out = console_out();
@@ -49,7 +55,7 @@ void read_time_history() {
   Moments sums;
   sums.add(wa.work[0].re);  // the first entry counts even when it could not be read
   std::uint32_t records = 1;
-  for (double t = 0.0; records < max_records && scan_record(in, t, wa.work[records].re); ++records)
+  for (; records < max_records && scan_record(in, wa.work[records].re); ++records)
     sums.add(wa.work[records].re);
   stop_if_a_read_failed();
 

@@ -179,10 +179,41 @@ template <class T>
   return read_floating_anywhere(in, out);
 }
 
+// A floating-point item that is read but not converted: the same characters taken and the same
+// status as read_floating gives.
+[[gnu::noinline]] ScanStatus skip_floating_anywhere(Stream& in) {
+  double ignored;
+  return read_floating_anywhere(in, ignored);
+}
+
+[[gnu::always_inline]] inline ScanStatus skip_floating_item(Stream& in) {
+  const char* p = in.read_pos();
+  if (in.read_end() - p >= detail::plain_room) [[likely]] {
+    p = detail::skip_space_in_room(p);
+    const char* const end = p != nullptr ? detail::lex_common(p) : nullptr;
+    if (end != nullptr) [[likely]] {
+      in.set_read_pos(end);
+      return ScanStatus::assigned;
+    }
+  }
+  return skip_floating_anywhere(in);
+}
+
+// One item of a format made only of %lf and %f.
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, double* target) {
+  return read_floating(in, *target);
+}
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, float* target) {
+  return read_floating(in, *target);
+}
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, Discarded*) {
+  return skip_floating_item(in);
+}
+
 // The items of a format made only of %lf and %f from the n-th on, `assigned` of them read so far.
 template <class T, class... Rest>
 int scan_floating_items(Stream& in, bool space_after, int assigned, T* first, Rest*... rest) {
-  const ScanStatus status = read_floating(in, *first);
+  const ScanStatus status = read_target(in, first);
   if (status != ScanStatus::assigned)
     return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
   if constexpr (sizeof...(Rest) > 0) {
@@ -230,6 +261,9 @@ int scan_floating(Stream& in, bool space_after, double* a) {
 int scan_floating(Stream& in, bool space_after, double* a, float* b) {
   return scan_floating_of(in, space_after, a, b);
 }
+int scan_floating(Stream& in, bool space_after, Discarded* a, float* b) {
+  return scan_floating_of(in, space_after, a, b);
+}
 int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c) {
   return scan_floating_of(in, space_after, a, b, c);
 }
@@ -275,6 +309,8 @@ ScanStatus read_float(Stream& in, float& out) {
     return detail::reference_route->read_float(in, out);
   return read_floating(in, out);
 }
+
+ScanStatus skip_floating(Stream& in) { return skip_floating_item(in); }
 
 ScanStatus read_int(Stream& in, int& out) {
   skip_blanks(in);

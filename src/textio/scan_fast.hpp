@@ -85,6 +85,22 @@ inline const char* exponent_shape(const char* p, std::uint64_t& mantissa, int& e
   return p + end + 5;
 }
 
+// The exponent after a number's digits, at the 'e' or 'E': an optional sign and one to three
+// digits. Its end, with its value added to e10, or nullptr for other text.
+inline const char* exponent_part(const char* q, int& e10) {
+  const char* s = q + 1;
+  const bool negative_exponent = *s == '-';
+  s += (*s == '-' || *s == '+') ? 1 : 0;
+  const std::uint64_t w = load_word(s) ^ ascii_zeros;
+  const int n = leading_digits(w);
+  if (n == 0 || n > 3) return nullptr;
+  const std::uint64_t three = w << (8 * (3 - n));  // the digits moved to bytes 3 - n to 2
+  const int written = static_cast<int>((three & 0xFF) * 100 + ((three >> 8) & 0xFF) * 10 +
+                                       ((three >> 16) & 0xFF));
+  e10 += negative_exponent ? -written : written;
+  return s + n;
+}
+
 // Any other number of the common shape, after the sign.
 inline const char* plain_shape(const char* p, std::uint64_t& mantissa, int& e10) {
   const std::uint64_t x = load_word(p) ^ ascii_zeros;
@@ -129,20 +145,7 @@ inline const char* plain_shape(const char* p, std::uint64_t& mantissa, int& e10)
     e10 = 0;
     q = p + whole;
   }
-  if ((*q | 0x20) == 'e') {
-    const char* s = q + 1;
-    const bool negative_exponent = *s == '-';
-    s += (*s == '-' || *s == '+') ? 1 : 0;
-    const std::uint64_t w = load_word(s) ^ ascii_zeros;
-    const int n = leading_digits(w);
-    if (n == 0 || n > 3) return nullptr;
-    // The n digits moved to bytes 3 - n to 2, behind zeros.
-    const std::uint64_t three = w << (8 * (3 - n));
-    const int written = static_cast<int>((three & 0xFF) * 100 + ((three >> 8) & 0xFF) * 10 +
-                                         ((three >> 16) & 0xFF));
-    e10 += negative_exponent ? -written : written;
-    q = s + n;
-  }
+  if ((*q | 0x20) == 'e') q = exponent_part(q, e10);
   return q;
 }
 
@@ -158,6 +161,35 @@ template <class T>
   if (end == nullptr || !decimal_value(mantissa, e10, magnitude)) return nullptr;
   out = negative ? -magnitude : magnitude;
   return end;
+}
+
+// The end of a number of the common shape at p, as scan_common takes it, without its value (and
+// with its digits as many as four words hold); nullptr for any other text.
+inline const char* lex_common(const char* p) {
+  p += (*p == '-' || *p == '+') ? 1 : 0;
+  std::uint64_t others = non_digits(load_word(p) ^ ascii_zeros);
+  const int whole = std::countr_zero(others) / 8;
+  if (whole == 8) return nullptr;
+  const char* q;
+  if (p[whole] == '.') {
+    others &= others - 1;
+    int end = std::countr_zero(others) / 8;  // whole + 1 to 8
+    if (end == 1) return nullptr;             // a point alone
+    q = p + end;
+    for (int word = 0; end == 8 && word < 3; ++word) {
+      end = leading_digits(load_word(q) ^ ascii_zeros);
+      q += end;
+    }
+    if (is_digit(*q)) return nullptr;
+  } else {
+    if (whole == 0 || (p[whole] | 0x20) == 'x') return nullptr;  // no digit, or "0x"
+    q = p + whole;
+  }
+  if ((*q | 0x20) == 'e') {
+    int ignored = 0;
+    q = exponent_part(q, ignored);
+  }
+  return q;
 }
 
 }  // namespace vibfrf::textio::detail
