@@ -264,6 +264,9 @@ int scan_floating(Stream& in, bool space_after, double* a, float* b) {
 int scan_floating(Stream& in, bool space_after, Discarded* a, float* b) {
   return scan_floating_of(in, space_after, a, b);
 }
+int scan_floating(Stream& in, bool space_after, double* a, Discarded* b) {
+  return scan_floating_of(in, space_after, a, b);
+}
 int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c) {
   return scan_floating_of(in, space_after, a, b, c);
 }

@@ -78,6 +78,7 @@ constexpr bool is_space(int c) {
 int scan_floating(Stream& in, bool space_after, double* a);
 int scan_floating(Stream& in, bool space_after, double* a, float* b);
 int scan_floating(Stream& in, bool space_after, Discarded* a, float* b);
+int scan_floating(Stream& in, bool space_after, double* a, Discarded* b);
 int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c);
 
 inline ScanStatus read_item(Stream& in, int* target) { return read_int(in, *target); }
