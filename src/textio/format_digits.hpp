@@ -90,11 +90,12 @@ template <int P>
   const double v = std::bit_cast<double>(bits);
   const double y_low = v * scale(P - 1 - k);
   const double y_high = v * scale(P - 2 - k);
-  // Chosen by a conditional move: as a branch it would go either way unpredictably.
-  const bool next_power = y_low >= upper;
-  const double y = std::bit_cast<double>(next_power ? std::bit_cast<std::uint64_t>(y_high)
-                                                    : std::bit_cast<std::uint64_t>(y_low));
-  k += next_power ? 1 : 0;
+  // Chosen with a mask: as a branch it would go either way unpredictably.
+  const std::uint64_t next_power = y_low >= upper ? 1 : 0;
+  const std::uint64_t low_bits = std::bit_cast<std::uint64_t>(y_low);
+  const double y = std::bit_cast<double>(
+      low_bits ^ ((low_bits ^ std::bit_cast<std::uint64_t>(y_high)) & (0 - next_power)));
+  k += static_cast<int>(next_power);
   std::uint32_t integer = static_cast<std::uint32_t>(y);  // y < 2^31
   const double fraction = y - static_cast<double>(integer);
   if (fraction > 0.5 - 0x1p-18 && fraction < 0.5 + 0x1p-18) [[unlikely]]
