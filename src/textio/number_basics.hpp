@@ -40,6 +40,26 @@ inline constexpr auto exact_float_powers = [] {
   return powers;
 }();
 
+// 10^e as a multiplier and a divisor, one of them 1, for -max_power <= e <= max_power (entry
+// e + max_power): x * 10^e is (x * multiplier) / divisor, rounded once.
+template <class T>
+struct ExactFactor {
+  T multiplier;
+  T divisor;
+};
+template <class T, std::size_t N>
+constexpr auto exact_factors(const std::array<T, N>& powers) {
+  constexpr int max_power = static_cast<int>(N) - 1;
+  std::array<ExactFactor<T>, 2 * N - 1> factors{};
+  for (int e = -max_power; e <= max_power; ++e) {
+    const T power = powers[static_cast<std::size_t>(e < 0 ? -e : e)];
+    factors[static_cast<std::size_t>(e + max_power)] = e < 0 ? ExactFactor<T>{1, power} : ExactFactor<T>{power, 1};
+  }
+  return factors;
+}
+inline constexpr auto exact_double_factors = exact_factors(exact_double_powers);
+inline constexpr auto exact_float_factors = exact_factors(exact_float_powers);
+
 // floor(log10(2^n)), exact for |n| <= 1650.
 constexpr int floor_log10_pow2(int n) { return (n * 78913) >> 18; }
 

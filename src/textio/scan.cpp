@@ -199,7 +199,7 @@ template <class T>
   return skip_floating_anywhere(in);
 }
 
-// One item of a format made only of %lf and %f.
+// One item of a format made only of %lf and %f, anywhere.
 [[gnu::always_inline]] inline ScanStatus read_target(Stream& in, double* target) {
   return read_floating(in, *target);
 }
@@ -210,26 +210,65 @@ template <class T>
   return skip_floating_item(in);
 }
 
-// The items of a format made only of %lf and %f from the n-th on, `assigned` of them read so far.
+// The same in the usual case, at p with room ahead: the white space and a number of the common
+// shape. False, having stored nothing, for anything else.
+template <class T>
+[[gnu::always_inline]] inline bool read_common(const char*& p, T* target) {
+  const char* const start = detail::skip_space_in_room(p);
+  if (start == nullptr) return false;
+  T value;
+  const char* const end = detail::scan_common(start, value);
+  if (end == nullptr) return false;
+  *target = value;
+  p = end;
+  return true;
+}
+[[gnu::always_inline]] inline bool read_common(const char*& p, Discarded*) {
+  const char* const start = detail::skip_space_in_room(p);
+  const char* const end = start != nullptr ? detail::lex_common(start) : nullptr;
+  if (end == nullptr) return false;
+  p = end;
+  return true;
+}
+
+// The items of a format made only of %lf and %f from the one numbered `from` on, those before it
+// read already; `index` counts the items passed.
 template <class T, class... Rest>
-int scan_floating_items(Stream& in, bool space_after, int assigned, T* first, Rest*... rest) {
-  const ScanStatus status = read_target(in, first);
-  if (status != ScanStatus::assigned)
-    return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
+int scan_floating_items(Stream& in, bool space_after, int from, int index, T* first, Rest*... rest) {
+  if (index >= from) {
+    const ScanStatus status = read_target(in, first);
+    if (status != ScanStatus::assigned)
+      return status == ScanStatus::ended && index == 0 ? scan_eof : index;
+  }
   if constexpr (sizeof...(Rest) > 0) {
-    return scan_floating_items(in, space_after, assigned + 1, rest...);
+    return scan_floating_items(in, space_after, from, index + 1, rest...);
   } else {
     if (space_after) {
       const char* const p = in.read_pos();
-      const char* const after = in.read_end() - p >= detail::plain_room ? detail::skip_space_in_room(p) : nullptr;
+      const char* const after =
+          in.read_end() - p >= detail::plain_room ? detail::skip_space_in_room(p) : nullptr;
       if (after != nullptr) {
         in.set_read_pos(after);
       } else {
         skip_space(in);
       }
     }
-    return assigned + 1;
+    return index + 1;
   }
+}
+
+// The usual case first: with room in the buffer for every item, all of them are read in one pass
+// with the position in a register; where one is not of the common shape, it and those after it
+// are read one by one.
+template <class... T>
+int scan_floating_in_room(Stream& in, bool space_after, T*... targets) {
+  int read = 0;
+  const char* p = in.read_pos();
+  if (in.read_end() - p >= detail::plain_room * static_cast<std::ptrdiff_t>(sizeof...(T))) [[likely]] {
+    static_cast<void>(((read_common(p, targets) && (++read, true)) && ...));
+    in.set_read_pos(p);
+  }
+  return scan_floating_items(in, space_after, read, 0, targets...);
 }
 
 // The same through the reference route, item by item.
@@ -248,7 +287,7 @@ template <class... T>
 int scan_floating_of(Stream& in, bool space_after, T*... targets) {
   if (detail::reference_route != nullptr) [[unlikely]]
     return scan_routed(in, space_after, targets...);
-  return scan_floating_items(in, space_after, 0, targets...);
+  return scan_floating_in_room(in, space_after, targets...);
 }
 
 }  // namespace

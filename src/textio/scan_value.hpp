@@ -14,16 +14,21 @@
 namespace vibfrf::textio::detail {
 
 // m * 10^e10 when m and 10^|e10| are both exact in the type (for a double m <= 2^53 and
-// |e10| <= 22, for a float 2^24 and 10): one multiplication or division, rounded once.
+// |e10| <= 22, for a float 2^24 and 10): one multiplication or division, rounded once. Both are
+// made, one of them by 1 (which rounds nothing), so that the sign of e10 takes no branch.
 template <class T>
 inline bool exact_value(std::uint64_t m, int e10, T& out) {
   constexpr bool is_double = std::is_same_v<T, double>;
   constexpr std::uint64_t max_mantissa = std::uint64_t{1} << (is_double ? 53 : 24);
   constexpr int max_power = is_double ? max_exact_double_power : max_exact_float_power;
-  if (m > max_mantissa || e10 < -max_power || e10 > max_power) return false;
-  const T power = is_double ? exact_double_powers[static_cast<std::size_t>(e10 < 0 ? -e10 : e10)]
-                            : exact_float_powers[static_cast<std::size_t>(e10 < 0 ? -e10 : e10)];
-  out = e10 < 0 ? static_cast<T>(m) / power : static_cast<T>(m) * power;
+  if (m > max_mantissa || static_cast<unsigned>(e10 + max_power) > 2 * max_power) return false;
+  ExactFactor<T> f;
+  if constexpr (is_double) {
+    f = exact_double_factors[static_cast<std::size_t>(e10 + max_power)];
+  } else {
+    f = exact_float_factors[static_cast<std::size_t>(e10 + max_power)];
+  }
+  out = static_cast<T>(static_cast<T>(m) * f.multiplier) / f.divisor;
   return true;
 }
 
