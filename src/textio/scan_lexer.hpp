@@ -10,6 +10,7 @@
 #include <string>
 
 #include "textio/number_basics.hpp"
+#include "textio/scan.hpp"
 #include "textio/stream.hpp"
 
 namespace vibfrf::textio::detail {
@@ -171,5 +172,11 @@ Lexed lex_floating(Cursor& c, DecimalText& d) {
   }
   return Lexed::decimal;
 }
+
+// Any floating-point item, anywhere: the white space, refilling the buffer as it goes, then the
+// number through the lexer and its value from its digits or its text (scan.cpp). Kept out of
+// line, so that the usual case does not pay for its registers.
+ScanStatus read_floating_anywhere(Stream& in, double& out);
+ScanStatus read_floating_anywhere(Stream& in, float& out);
 
 }  // namespace vibfrf::textio::detail
