@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "textio/number_basics.hpp"
 #include "textio/scan.hpp"
@@ -149,6 +150,8 @@ inline const char* plain_shape(const char* p, std::uint64_t& mantissa, int& e10)
   return q;
 }
 
+// T is double, float, or Discarded for a number that is read but not converted: then only the
+// characters are found, and nothing is stored.
 template <class T>
 [[gnu::always_inline]] inline const char* scan_common(const char* p, T& out) {
   const bool negative = *p == '-';
@@ -157,39 +160,14 @@ template <class T>
   int e10;
   const char* end = exponent_shape(p, mantissa, e10);
   if (end == nullptr) end = plain_shape(p, mantissa, e10);
-  T magnitude;
-  if (end == nullptr || !decimal_value(mantissa, e10, magnitude)) return nullptr;
-  out = negative ? -magnitude : magnitude;
-  return end;
-}
-
-// The end of a number of the common shape at p, as scan_common takes it, without its value (and
-// with its digits as many as four words hold); nullptr for any other text.
-inline const char* lex_common(const char* p) {
-  p += (*p == '-' || *p == '+') ? 1 : 0;
-  std::uint64_t others = non_digits(load_word(p) ^ ascii_zeros);
-  const int whole = std::countr_zero(others) / 8;
-  if (whole == 8) return nullptr;
-  const char* q;
-  if (p[whole] == '.') {
-    others &= others - 1;
-    int end = std::countr_zero(others) / 8;  // whole + 1 to 8
-    if (end == 1) return nullptr;             // a point alone
-    q = p + end;
-    for (int word = 0; end == 8 && word < 3; ++word) {
-      end = leading_digits(load_word(q) ^ ascii_zeros);
-      q += end;
-    }
-    if (is_digit(*q)) return nullptr;
+  if constexpr (std::is_same_v<T, Discarded>) {
+    return end;
   } else {
-    if (whole == 0 || (p[whole] | 0x20) == 'x') return nullptr;  // no digit, or "0x"
-    q = p + whole;
+    T magnitude;
+    if (end == nullptr || !decimal_value(mantissa, e10, magnitude)) return nullptr;
+    out = negative ? -magnitude : magnitude;
+    return end;
   }
-  if ((*q | 0x20) == 'e') {
-    int ignored = 0;
-    q = exponent_part(q, ignored);
-  }
-  return q;
 }
 
 }  // namespace vibfrf::textio::detail

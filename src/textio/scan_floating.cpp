@@ -40,7 +40,8 @@ template <class T>
   const char* p = in.read_pos();
   if (in.read_end() - p >= detail::plain_room) [[likely]] {
     p = detail::skip_space_in_room(p);
-    const char* const end = p != nullptr ? detail::lex_common(p) : nullptr;
+    Discarded ignored;
+    const char* const end = p != nullptr ? detail::scan_common(p, ignored) : nullptr;
     if (end != nullptr) [[likely]] {
       in.set_read_pos(end);
       return ScanStatus::assigned;
@@ -75,7 +76,8 @@ template <class T>
 }
 [[gnu::always_inline]] inline bool read_common(const char*& p, Discarded*) {
   const char* const start = detail::skip_space_in_room(p);
-  const char* const end = start != nullptr ? detail::lex_common(start) : nullptr;
+  Discarded ignored;
+  const char* const end = start != nullptr ? detail::scan_common(start, ignored) : nullptr;
   if (end == nullptr) return false;
   p = end;
   return true;
