@@ -71,9 +71,9 @@ inline const char* exponent_shape(const char* p, std::uint64_t& mantissa, int& e
   const std::uint64_t x = w ^ ascii_zeros;
   const int end = std::countr_zero(non_digits(x) & ~std::uint64_t{0xFFFF}) / 8;  // 2 to 8
   const std::uint64_t e = load_word(p + end);  // "e-005" and the byte after
-  // 'e' or 'E', then '+' or '-' (the masks clear the bits in which they differ); three digits,
-  // and no digit after them.
-  if (end == 2 || (e & 0xF9DF) != 0x2945 ||
+  // 'e' or 'E' (which differ in one bit), '+' or '-', three digits, and no digit after them.
+  const std::uint64_t sign = (e >> 8) & 0xFF;
+  if (end == 2 || (e & 0xDF) != 'E' || (sign != '+' && sign != '-') ||
       (non_digits(e ^ ascii_zeros) & 0x0000808080800000ULL) != 0x0000800000000000ULL)
     return nullptr;
   // The point's byte dropped (the first digit moved up over it), and the bytes after the last
@@ -82,7 +82,7 @@ inline const char* exponent_shape(const char* p, std::uint64_t& mantissa, int& e
   const std::uint64_t d = e ^ ascii_zeros;
   const int written = static_cast<int>(((d >> 16) & 0xFF) * 100 + ((d >> 24) & 0xFF) * 10 +
                                        ((d >> 32) & 0xFF));
-  e10 = ((e & 0x400) != 0 ? -written : written) - (end - 2);  // 0x400: the bit of '-' in byte 1
+  e10 = (sign == '-' ? -written : written) - (end - 2);
   return p + end + 5;
 }
 

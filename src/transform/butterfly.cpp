@@ -12,7 +12,6 @@ namespace {
 // same to the bit: re = y.re*w.re - y.im*w.im (written as adding the negated product, which is
 // the same IEEE operation) and im = y.im*w.re + y.re*w.im.
 typedef float Pair __attribute__((vector_size(16)));
-typedef int PairIndex __attribute__((vector_size(16)));
 
 // Complex is two floats with default member values, trivially copyable: copied as bytes.
 Pair load(const Complex* p) {
@@ -24,9 +23,9 @@ void store(Complex* p, Pair v) { std::memcpy(static_cast<void*>(p), &v, sizeof v
 
 // y * w for two entries and their two twiddles.
 Pair times(Pair y, Pair w) {
-  const Pair w_re = __builtin_shuffle(w, PairIndex{0, 0, 2, 2});
-  const Pair w_im = __builtin_shuffle(w, PairIndex{1, 1, 3, 3});
-  const Pair y_swapped = __builtin_shuffle(y, PairIndex{1, 0, 3, 2});  // im, re, im, re
+  const Pair w_re = __builtin_shufflevector(w, w, 0, 0, 2, 2);
+  const Pair w_im = __builtin_shufflevector(w, w, 1, 1, 3, 3);
+  const Pair y_swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);  // im, re, im, re
   const Pair cross = y_swapped * w_im;                                 // y.im*w.im, y.re*w.im
   return y * w_re + cross * Pair{-1.0f, 1.0f, -1.0f, 1.0f};
 }
@@ -60,9 +59,9 @@ void butterfly_passes(std::span<Complex> data, std::span<Complex> twiddles, unsi
   if (nstages == 0) return;
   for (std::size_t p = 0; p + 1 < m; p += 2) {  // block length 2: no twiddle
     const Pair ab = load(&data[p]);
-    const Pair ba = __builtin_shuffle(ab, PairIndex{2, 3, 0, 1});
+    const Pair ba = __builtin_shufflevector(ab, ab, 2, 3, 0, 1);
     // a + b (as b + a: the same sum) and a - b.
-    store(&data[p], __builtin_shuffle(ba + ab, ab - ba, PairIndex{0, 1, 4, 5}));
+    store(&data[p], __builtin_shufflevector(ba + ab, ab - ba, 0, 1, 4, 5));
   }
   for (unsigned s = 2; s <= nstages; ++s) {
     if (on_stage != nullptr) on_stage(s, nstages);

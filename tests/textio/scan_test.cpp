@@ -267,6 +267,32 @@ TEST(ScanAgainstCLibrary, RandomDecimalNumbers) {
   }
 }
 
+// The shapes the tables hold, with every byte value in every place, each followed by enough text
+// that the scanner reads them in its usual one pass: what it takes and the value are the C
+// library's (a character that only looks like an exponent's sign in a bit mask is no sign).
+TEST(ScanAgainstCLibrary, EveryByteInEveryPlaceOfTheTablesNumbers) {
+  const std::string shapes[] = {"1.234567e-003", "-1.234e+005", "0.01563", "1562", "15.61"};
+  const std::string after = " 2.5 " + std::string(200, ' ');
+  int failures = 0;
+  for (const std::string& shape : shapes) {
+    for (std::size_t place = 0; place < shape.size() && failures < 10; ++place) {
+      for (int byte = 1; byte < 256; ++byte) {
+        std::string text = shape;
+        text[place] = static_cast<char>(byte);
+        text += after;
+        for (Form form : {Form::one_double, Form::time_record}) {
+          const auto want = c_library(form, text);
+          const auto got = ours(form, text);
+          if (got != want && ++failures <= 10) {
+            ADD_FAILURE() << "form " << static_cast<int>(form) << " text \"" << text.substr(0, 20)
+                          << "\"\n  ours " << show(got) << "\n  C    " << show(want);
+          }
+        }
+      }
+    }
+  }
+}
+
 // A discarded %lf reads what a converted one reads: the same count, the same characters taken,
 // the same amplitude after it; on texts of number pieces and on the program's own records.
 TEST(Scan, DiscardedTimeReadsWhatAConvertedOneReads) {
