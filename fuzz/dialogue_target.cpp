@@ -78,8 +78,9 @@ bool starts_at(const std::string& text, std::size_t at, const std::string& part)
 
 // Every refusal tells its reason; unless the input is one of the program's own files, the
 // channel's three spectrum files were opened all the same and are reported; then the channel's
-// prompt is asked again.
-void check_refusals(const std::string& shown) {
+// prompt is asked again. Returns how many refusals of channel 2 reported its spectrum files.
+std::size_t check_refusals(const std::string& shown) {
+  std::size_t channel_2_spectra = 0;
   const std::string failed = " Failed to open file: ";
   const std::string own = "it is one of the files this program writes";
   for (std::size_t at = shown.find(failed); at != std::string::npos; at = shown.find(failed, at + 1)) {
@@ -95,9 +96,11 @@ void check_refusals(const std::string& shown) {
                                   ".out opened. \n File: fft_full_" + c + ".out opened. \n";
       FUZZ_CHECK(starts_at(shown, next, spectra), shown);
       next += spectra.size();
+      channel_2_spectra += force ? 0 : 1;
     }
     FUZZ_CHECK(starts_at(shown, next, "\n\n Please enter the "), shown);
   }
+  return channel_2_spectra;
 }
 
 void check_run(int status, const std::string& shown) {
@@ -105,8 +108,12 @@ void check_run(int status, const std::string& shown) {
   const std::size_t prompts = count(shown, "\n\n Please enter the ");
   FUZZ_CHECK(status == 0 || status == 1, std::to_string(status) + "\n" + shown);
   FUZZ_CHECK(ends_with(shown, stop_line) == (status == 1), shown);
-  FUZZ_CHECK(count(shown, " File: fft_full_2.out opened. \n") == (status == 0 ? 1u : 0u), shown);
-  check_refusals(shown);
+  // Channel 2's spectrum files are reported by a complete set-up, and by each refusal of an input
+  // that is not one of the program's own files.
+  const std::size_t refused_with_spectra = check_refusals(shown);
+  FUZZ_CHECK(count(shown, " File: fft_full_2.out opened. \n") ==
+                 (status == 0 ? 1u : 0u) + refused_with_spectra,
+             shown);
   // The stop leaves one prompt unanswered.
   FUZZ_CHECK(prompts == failures + 2 || (status == 1 && prompts <= failures + 2), shown);
   for (const auto& slot : wa.streams) FUZZ_CHECK(!slot.is_open(), shown);
