@@ -96,11 +96,18 @@ template <int P>
   const double y = std::bit_cast<double>(
       low_bits ^ ((low_bits ^ std::bit_cast<std::uint64_t>(y_high)) & (0 - next_power)));
   k += static_cast<int>(next_power);
-  std::uint32_t integer = static_cast<std::uint32_t>(y);  // y < 2^31
-  const double fraction = y - static_cast<double>(integer);
-  if (fraction > 0.5 - 0x1p-18 && fraction < 0.5 + 0x1p-18) [[unlikely]]
+  // y rounded to the nearest integer by adding 2^52, whose unit in the last place is 1: the sum
+  // holds the integer in its low bits, and taking 2^52 off again gives it as a double, so that
+  // y minus it is the distance to the nearest integer, exactly (the two lie within a factor of
+  // two of each other). A distance within 2^-18 of one half, an exact tie included, is settled
+  // by the exact rounding.
+  constexpr double unit = 0x1p52;
+  const double shifted = y + unit;
+  const double distance = y - (shifted - unit);
+  if (std::bit_cast<std::uint64_t>(distance) << 1 > std::bit_cast<std::uint64_t>(0.5 - 0x1p-18) << 1)
+      [[unlikely]]
     return round_exact(bits, P, out);
-  integer += fraction > 0.5 ? 1 : 0;
+  std::uint32_t integer = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
   if (integer == powers_of_ten[P]) {
     integer = static_cast<std::uint32_t>(powers_of_ten[P - 1]);
     ++k;
