@@ -90,24 +90,28 @@ template <int P>
   const double v = std::bit_cast<double>(bits);
   const double y_low = v * scale(P - 1 - k);
   const double y_high = v * scale(P - 2 - k);
-  // Chosen with a mask: as a branch it would go either way unpredictably.
-  const std::uint64_t next_power = y_low >= upper ? 1 : 0;
-  const std::uint64_t low_bits = std::bit_cast<std::uint64_t>(y_low);
-  const double y = std::bit_cast<double>(
-      low_bits ^ ((low_bits ^ std::bit_cast<std::uint64_t>(y_high)) & (0 - next_power)));
-  k += static_cast<int>(next_power);
-  // y rounded to the nearest integer by adding 2^52, whose unit in the last place is 1: the sum
-  // holds the integer in its low bits, and taking 2^52 off again gives it as a double, so that
-  // y minus it is the distance to the nearest integer, exactly (the two lie within a factor of
-  // two of each other). A distance within 2^-18 of one half, an exact tie included, is settled
-  // by the exact rounding.
+  // Each rounded to an integer by adding 2^52, whose unit in the last place is 1: the sum holds
+  // the integer in its low bits, and taking 2^52 off again gives it as a double, so that y minus
+  // it is the distance to the nearest integer, exactly (the two lie within a factor of two of each
+  // other). Both are rounded, and one is chosen with a mask, so that neither the choice nor a
+  // branch lies on the path each number's digits wait for.
   constexpr double unit = 0x1p52;
-  const double shifted = y + unit;
-  const double distance = y - (shifted - unit);
-  if (std::bit_cast<std::uint64_t>(distance) << 1 > std::bit_cast<std::uint64_t>(0.5 - 0x1p-18) << 1)
+  const double shifted_low = y_low + unit;
+  const double shifted_high = y_high + unit;
+  const double distance_low = y_low - (shifted_low - unit);
+  const double distance_high = y_high - (shifted_high - unit);
+  const std::uint64_t next_power = y_low >= upper ? 1 : 0;
+  const std::uint64_t mask = 0 - next_power;
+  const auto choose = [mask](double low, double high) {
+    const std::uint64_t low_bits = std::bit_cast<std::uint64_t>(low);
+    return low_bits ^ ((low_bits ^ std::bit_cast<std::uint64_t>(high)) & mask);
+  };
+  k += static_cast<int>(next_power);
+  // A distance within 2^-18 of one half, an exact tie included, is settled by the exact rounding.
+  if (choose(distance_low, distance_high) << 1 > std::bit_cast<std::uint64_t>(0.5 - 0x1p-18) << 1)
       [[unlikely]]
     return round_exact(bits, P, out);
-  std::uint32_t integer = static_cast<std::uint32_t>(std::bit_cast<std::uint64_t>(shifted));
+  std::uint32_t integer = static_cast<std::uint32_t>(choose(shifted_low, shifted_high));
   if (integer == powers_of_ten[P]) {
     integer = static_cast<std::uint32_t>(powers_of_ten[P - 1]);
     ++k;
