@@ -99,20 +99,23 @@ inline bool float_through_double(std::uint64_t m, int e10, float& out) {
   return true;
 }
 
-// The value of a decimal number of at most 19 significant digits, m exact: the exact routes where
-// they apply, else the scaled one, whose margin for a float (2^39 units of the product's high
-// word) is never reached by its error.
+// The value of a decimal number of at most 19 significant digits, m exact. A double takes the exact
+// route where it applies, else the scaled one. A float takes the scaled one first, whose margin
+// (2^39 units of the product's high word) its error never reaches, so that it declines only
+// results outside the normal floats, and which, unlike the exact routes with a negative exponent,
+// takes no division; the exact routes serve what it declines.
 template <class T>
 inline bool decimal_value(std::uint64_t m, int e10, T& out) {
   if (m == 0) {
     out = T{0};
     return true;
   }
-  if (exact_value(m, e10, out)) return true;
   if constexpr (std::is_same_v<T, float>) {
-    if (float_through_double(m, e10, out)) return true;
+    if ((e10 >= 0 && exact_value(m, e10, out)) || scaled_value(m, e10, out)) return true;
+    return exact_value(m, e10, out) || float_through_double(m, e10, out);
+  } else {
+    return exact_value(m, e10, out) || scaled_value(m, e10, out);
   }
-  return scaled_value(m, e10, out);
 }
 
 }  // namespace vibfrf::textio::detail
