@@ -53,7 +53,8 @@ constexpr auto exact_factors(const std::array<T, N>& powers) {
   std::array<ExactFactor<T>, 2 * N - 1> factors{};
   for (int e = -max_power; e <= max_power; ++e) {
     const T power = powers[static_cast<std::size_t>(e < 0 ? -e : e)];
-    factors[static_cast<std::size_t>(e + max_power)] = e < 0 ? ExactFactor<T>{1, power} : ExactFactor<T>{power, 1};
+    factors[static_cast<std::size_t>(e + max_power)] =
+        e < 0 ? ExactFactor<T>{1, power} : ExactFactor<T>{power, 1};
   }
   return factors;
 }
@@ -72,9 +73,11 @@ inline std::uint64_t load_word(const char* p) {
 inline void store_word(char* p, std::uint64_t w) { std::memcpy(p, &w, 8); }
 
 // The low n bytes (0 to 8) of a word set.
-inline constexpr std::uint64_t low_byte_masks[9] = {
-    0,          0xFF,           0xFFFF,           0xFFFFFF,          0xFFFFFFFF,
-    0xFFFFFFFFFF, 0xFFFFFFFFFFFF, 0xFFFFFFFFFFFFFF, 0xFFFFFFFFFFFFFFFF};
+inline constexpr auto low_byte_masks = [] {
+  std::array<std::uint64_t, 9> masks{};
+  for (std::size_t n = 1; n < masks.size(); ++n) masks[n] = (masks[n - 1] << 8) | 0xFF;
+  return masks;
+}();
 inline std::uint64_t low_bytes_mask(int n) { return low_byte_masks[static_cast<unsigned>(n)]; }
 
 // Eight blanks, and eight '0' characters. Text XORed with ascii_zeros has the values of its

@@ -38,7 +38,8 @@ inline int leading_digits(std::uint64_t x) { return std::countr_zero(non_digits(
 inline std::uint64_t eight_digits_value(std::uint64_t d) {
   d = d * 10 + (d >> 8);  // each even byte now holds a two-digit number
   d = (((d & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
-       (((d >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+       (((d >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+      32;
   return d;
 }
 
@@ -78,10 +79,11 @@ inline const char* exponent_shape(const char* p, std::uint64_t& mantissa, int& e
     return nullptr;
   // The point's byte dropped (the first digit moved up over it), and the bytes after the last
   // digit shifted out at the top.
-  mantissa = eight_digits_value((((x & 0xFF) << 8) | (x & ~std::uint64_t{0xFFFF})) << (8 * (8 - end)));
+  mantissa =
+      eight_digits_value((((x & 0xFF) << 8) | (x & ~std::uint64_t{0xFFFF})) << (8 * (8 - end)));
   const std::uint64_t d = e ^ ascii_zeros;
-  const int written = static_cast<int>(((d >> 16) & 0xFF) * 100 + ((d >> 24) & 0xFF) * 10 +
-                                       ((d >> 32) & 0xFF));
+  const int written =
+      static_cast<int>(((d >> 16) & 0xFF) * 100 + ((d >> 24) & 0xFF) * 10 + ((d >> 32) & 0xFF));
   e10 = (sign == '-' ? -written : written) - (end - 2);
   return p + end + 5;
 }
@@ -96,8 +98,8 @@ inline const char* exponent_part(const char* q, int& e10) {
   const int n = leading_digits(w);
   if (n == 0 || n > 3) return nullptr;
   const std::uint64_t three = w << (8 * (3 - n));  // the digits moved to bytes 3 - n to 2
-  const int written = static_cast<int>((three & 0xFF) * 100 + ((three >> 8) & 0xFF) * 10 +
-                                       ((three >> 16) & 0xFF));
+  const int written =
+      static_cast<int>((three & 0xFF) * 100 + ((three >> 8) & 0xFF) * 10 + ((three >> 16) & 0xFF));
   e10 += negative_exponent ? -written : written;
   return s + n;
 }
@@ -114,7 +116,7 @@ inline const char* plain_shape(const char* p, std::uint64_t& mantissa, int& e10)
     // to the next other byte, and the bytes after the last digit are shifted out at the top.
     others &= others - 1;
     const int end = std::countr_zero(others) / 8;  // whole + 1 to 8
-    if (end == 1) return nullptr;                   // a point alone
+    if (end == 1) return nullptr;                  // a point alone
     const std::uint64_t lanes =
         ((x & low_bytes_mask(whole)) << 8) | (x & ~low_bytes_mask(whole + 1));
     const std::uint64_t digits_in_word = lanes << (8 * (8 - end));

@@ -86,7 +86,8 @@ template <class T>
 // The items of a format made only of %lf and %f from the one numbered `from` on, those before it
 // read already; `index` counts the items passed.
 template <class T, class... Rest>
-int scan_floating_items(Stream& in, bool space_after, int from, int index, T* first, Rest*... rest) {
+int scan_floating_items(Stream& in, bool space_after, int from, int index, T* first,
+                        Rest*... rest) {
   if (index >= from) {
     const ScanStatus status = read_target(in, first);
     if (status != ScanStatus::assigned)
@@ -116,7 +117,8 @@ template <class... T>
 int scan_floating_in_room(Stream& in, bool space_after, T*... targets) {
   int read = 0;
   const char* p = in.read_pos();
-  if (in.read_end() - p >= detail::plain_room * static_cast<std::ptrdiff_t>(sizeof...(T))) [[likely]] {
+  if (in.read_end() - p >= detail::plain_room * static_cast<std::ptrdiff_t>(sizeof...(T)))
+      [[likely]] {
     static_cast<void>(((read_common(p, targets) && (++read, true)) && ...));
     in.set_read_pos(p);
   }
@@ -129,7 +131,8 @@ int scan_routed(Stream& in, bool space_after, T*... targets) {
   int assigned = 0;
   ScanStatus status = ScanStatus::assigned;
   const bool all_assigned =
-      (((status = detail::read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) && ...);
+      (((status = detail::read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) &&
+       ...);
   if (!all_assigned) return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
   if (space_after) skip_space(in);
   return assigned;
@@ -143,7 +146,6 @@ int scan_floating_of(Stream& in, bool space_after, T*... targets) {
 }
 
 }  // namespace
-
 
 namespace detail {
 

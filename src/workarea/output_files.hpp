@@ -44,10 +44,27 @@ namespace vibfrf {
 
 // Every file the program writes.
 inline constexpr std::array<const char*, 22> output_file_names = {
-    files::force.spectrum, files::force.two_sided_magnitude, files::force.one_sided_magnitude,
-    files::acceleration.spectrum, files::acceleration.two_sided_magnitude,
-    files::acceleration.one_sided_magnitude, files::sab, files::sba, files::saa, files::sbb,
-    files::gab, files::gba, files::gaa, files::gbb, files::h1, files::h2, files::h1_mp,
-    files::h2_mp, files::coherence, files::complex_impulse_h1, files::impulse_h1, files::temp2};
+    files::force.spectrum,
+    files::force.two_sided_magnitude,
+    files::force.one_sided_magnitude,
+    files::acceleration.spectrum,
+    files::acceleration.two_sided_magnitude,
+    files::acceleration.one_sided_magnitude,
+    files::sab,
+    files::sba,
+    files::saa,
+    files::sbb,
+    files::gab,
+    files::gba,
+    files::gaa,
+    files::gbb,
+    files::h1,
+    files::h2,
+    files::h1_mp,
+    files::h2_mp,
+    files::coherence,
+    files::complex_impulse_h1,
+    files::impulse_h1,
+    files::temp2};
 
 }  // namespace vibfrf
