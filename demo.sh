@@ -25,11 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   fi
 fi
 
-# The tests need GoogleTest; the demo does not, so it builds them only where they can be built.
-tests=OFF
-[ -f /usr/include/gtest/gtest.h ] && tests=ON
 echo "Building ..."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVIBFRF_TESTS="$tests" >/dev/null
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vibfrf vibfrf-lab make_records >/dev/null
 
 # A 1 kg mass on 395 kN/m (100 Hz) with a lighter second mode near 400 Hz, struck with a 2.5 ms

@@ -57,9 +57,9 @@ std::vector<Stage> stages_of_a_run() {
   stages.push_back({"cross_g", cross_g, {}});
   stages.push_back({"h_functions", h_functions, {}});
   stages.push_back({"reorder (impulse response)", [] {
-                      open_slot(2, "complex_impulse_h1.out", "w");
-                      open_slot(3, "impulse_h1.out", "w");
-                      open_slot(4, "temp2.out", "w");
+                      open_slot(2, files::complex_impulse_h1, "w");
+                      open_slot(3, files::impulse_h1, "w");
+                      open_slot(4, files::temp2, "w");
                       clear(wa.aux);
                       reorder();
                     }, {}});

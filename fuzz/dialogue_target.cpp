@@ -28,14 +28,14 @@ constexpr const char* spectrum_files[] = {"fft_1.out", "fft_half_1.out", "fft_fu
 const std::string stop_line = "\n\n Standard input ended where a file name was expected; stopping. \n";
 
 struct UserDirectory {
-  ScratchDir scratch;
+  testing::TempDir scratch;
   std::vector<std::pair<std::string, std::string>> files = {
       {"force.txt", "0 1\n0.001 2\n0.002 1\n0.003 0\n"},
       {"accel.txt", "0 0.5\n0.001 -1\n0.002 0.25\n0.003 0\n"},
       {"H1.out", "1 2 3\n"},
   };
   UserDirectory() {
-    for (const auto& [name, bytes] : files) write_bytes(scratch.path() / name, bytes);
+    for (const auto& [name, bytes] : files) testing::write_file(scratch.path() / name, bytes);
     fs::create_directory(scratch.path() / "folder");
     ::mkfifo((scratch.path() / "pipe").c_str(), 0600);
     fs::create_symlink("H1.out", scratch.path() / "results.txt");
@@ -78,8 +78,9 @@ bool starts_at(const std::string& text, std::size_t at, const std::string& part)
 
 // Every refusal tells its reason; unless the input is one of the program's own files, the
 // channel's three spectrum files were opened all the same and are reported; then the channel's
-// prompt is asked again.
-void check_refusals(const std::string& shown) {
+// prompt is asked again. Returns how many refusals of channel 2 reported its spectrum files.
+std::size_t check_refusals(const std::string& shown) {
+  std::size_t channel_2_spectra = 0;
   const std::string failed = " Failed to open file: ";
   const std::string own = "it is one of the files this program writes";
   for (std::size_t at = shown.find(failed); at != std::string::npos; at = shown.find(failed, at + 1)) {
@@ -95,9 +96,11 @@ void check_refusals(const std::string& shown) {
                                   ".out opened. \n File: fft_full_" + c + ".out opened. \n";
       FUZZ_CHECK(starts_at(shown, next, spectra), shown);
       next += spectra.size();
+      channel_2_spectra += force ? 0 : 1;
     }
     FUZZ_CHECK(starts_at(shown, next, "\n\n Please enter the "), shown);
   }
+  return channel_2_spectra;
 }
 
 void check_run(int status, const std::string& shown) {
@@ -105,8 +108,12 @@ void check_run(int status, const std::string& shown) {
   const std::size_t prompts = count(shown, "\n\n Please enter the ");
   FUZZ_CHECK(status == 0 || status == 1, std::to_string(status) + "\n" + shown);
   FUZZ_CHECK(ends_with(shown, stop_line) == (status == 1), shown);
-  FUZZ_CHECK(count(shown, " File: fft_full_2.out opened. \n") == (status == 0 ? 1u : 0u), shown);
-  check_refusals(shown);
+  // Channel 2's spectrum files are reported by a complete set-up, and by each refusal of an input
+  // that is not one of the program's own files.
+  const std::size_t refused_with_spectra = check_refusals(shown);
+  FUZZ_CHECK(count(shown, " File: fft_full_2.out opened. \n") ==
+                 (status == 0 ? 1u : 0u) + refused_with_spectra,
+             shown);
   // The stop leaves one prompt unanswered.
   FUZZ_CHECK(prompts == failures + 2 || (status == 1 && prompts <= failures + 2), shown);
   for (const auto& slot : wa.streams) FUZZ_CHECK(!slot.is_open(), shown);
@@ -125,11 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   reset_work_area();
   start_up();
-  MemoryConsole console(input);
+  testing::ConsoleCapture console(input);
   const int status = run_dialogue_and_file_setup();
-  const std::string& shown = console.shown();
+  const std::string& shown = console.text();
   check_run(status, shown);
-  for (const auto& [name, bytes] : user.files) FUZZ_CHECK(read_bytes(name) == bytes, name);
+  for (const auto& [name, bytes] : user.files) FUZZ_CHECK(testing::read_file(name) == bytes, name);
   FUZZ_CHECK(user.listing_without_spectrum_files() == listing, shown);
   return 0;
 }

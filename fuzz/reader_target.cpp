@@ -106,23 +106,23 @@ void check_against(const Expected& e, const std::string& shown) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vibfrf;
   using namespace vibfrf::fuzz;
-  static const ScratchDir scratch;
+  static const testing::TempDir scratch;
   const std::string text(reinterpret_cast<const char*>(data), size);
   // Every record takes at least one byte, and one entry more is checked for staying untouched.
   const std::size_t window = std::min<std::size_t>(work_capacity, size + 2);
   const Expected expected = read_with_fscanf(text, window);
 
   prepare_work_area(window);
-  MemoryConsole console("");
+  testing::ConsoleCapture console("");
   if (size % 2 == 1) {
     const std::string path = (scratch.path() / "record.txt").string();
-    write_bytes(path, text);
+    testing::write_file(path, text);
     FUZZ_CHECK(try_open_slot(1, path.c_str(), "rb"), path);
   } else {
     wa.streams[1].open_memory_input(text);
   }
   read_time_history();
-  check_against(expected, console.shown());
+  check_against(expected, console.text());
   clean_up(window);
   return 0;
 }

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   for (const fs::path& input : inputs) {
     std::printf("%s\n", input.filename().c_str());
     std::fflush(stdout);
-    const std::string bytes = vibfrf::fuzz::read_bytes(input);
+    const std::string bytes = vibfrf::testing::read_file(input);
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("%zu passed, 0 failed\n", inputs.size());

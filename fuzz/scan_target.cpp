@@ -170,13 +170,13 @@ std::string tell(Form form, const std::vector<Outcome>& ours, const std::vector<
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace vibfrf::fuzz;
-  static const ScratchDir scratch;
+  static const vibfrf::testing::TempDir scratch;
   const std::string text(reinterpret_cast<const char*>(data), size);
   // Blanks in front, so that the buffer's end falls `into` bytes into the text.
   const std::size_t into = size == 0 ? 0 : data[0] % (size + 1);
   const std::string padded = std::string(Stream::buffer_size - into, ' ') + text;
   const std::string path = (scratch.path() / "padded.txt").string();
-  write_bytes(path, padded);
+  vibfrf::testing::write_file(path, padded);
   std::vector<Outcome> wants[std::size(forms)];
   for (std::size_t k = 0; k < std::size(forms); ++k) {
     wants[k] = c_library(forms[k], text);

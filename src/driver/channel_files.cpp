@@ -47,9 +47,9 @@ Refusal open_input(const std::string& typed) {
 
 void open_channel_files() {
   const bool force = wa.channel == 1;
-  const char* const spectrum_files[3] = {force ? "fft_1.out" : "fft_2.out",
-                                         force ? "fft_half_1.out" : "fft_half_2.out",
-                                         force ? "fft_full_1.out" : "fft_full_2.out"};
+  const files::ChannelFiles& names = force ? files::force : files::acceleration;
+  const char* const spectrum_files[3] = {names.spectrum, names.two_sided_magnitude,
+                                         names.one_sided_magnitude};
   std::string typed;
   for (;;) {
     if (force) {

@@ -73,9 +73,9 @@ void run_cross_spectra() {
 // The impulse-response files stay open to the end of the run; they are flushed before the
 // summary so that a file that could not be written is told instead of a success.
 void run_impulse_response() {
-  open_slot(2, "complex_impulse_h1.out", "w");
-  open_slot(3, "impulse_h1.out", "w");
-  open_slot(4, "temp2.out", "w");
+  open_slot(2, files::complex_impulse_h1, "w");
+  open_slot(3, files::impulse_h1, "w");
+  open_slot(4, files::temp2, "w");
   clear(wa.aux);
   reorder();
   inverse_fourier();
@@ -87,23 +87,19 @@ void print_summary() {
   print(out, "\n\n The format for the following output files is: ");
   print(out, "\n  freq (Hz)  real amp(units)  imaginary amp(units)\n");
   print(out, "\n\n Two-sided complex output data written to: \n");
-  for (const char* name : {"cross_spectrum_sab.out", "cross_spectrum_sba.out",
-                           "cross_spectrum_saa.out", "cross_spectrum_sbb.out"})
-    print(out, "\n %s ", name);
+  for (const char* name : {files::sab, files::sba, files::saa, files::sbb}) print(out, "\n %s ", name);
   print(out, "\n\n One-sided complex output data written to: \n");
-  for (const char* name : {"cross_spectrum_gab.out", "cross_spectrum_gba.out",
-                           "cross_spectrum_gaa.out", "cross_spectrum_gbb.out"})
-    print(out, "\n %s ", name);
+  for (const char* name : {files::gab, files::gba, files::gaa, files::gbb}) print(out, "\n %s ", name);
   print(out, "\n");
-  print(out, "\n H1.out ");
-  print(out, "\n H2.out ");
+  print(out, "\n %s ", files::h1);
+  print(out, "\n %s ", files::h2);
   print(out, "\n\n The format for the following output files is: ");
   print(out, "\n  freq (Hz)  magnitude   phase(deg)\n");
-  print(out, "\n H1_mp.out ");
-  print(out, "\n H2_mp.out ");
+  print(out, "\n %s ", files::h1_mp);
+  print(out, "\n %s ", files::h2_mp);
   print(out, "\n\n Additional output files: \n");
-  print(out, "\n coherence.out \n");
-  print(out, "\n impulse_h1.out  - displacement vs. time \n");
+  print(out, "\n %s \n", files::coherence);
+  print(out, "\n %s  - displacement vs. time \n", files::impulse_h1);
   print(out, "\n\n Please call the output files into your own plotting program.");
   print(out, "\n Press any key to exit.");
 }

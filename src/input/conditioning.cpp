@@ -5,6 +5,7 @@
 #include "input/input.hpp"
 #include "textio/console.hpp"
 #include "textio/print.hpp"
+#include "workarea/workarea.hpp"
 
 namespace vibfrf {
 

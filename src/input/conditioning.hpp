@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "workarea/workarea.hpp"
+#include "workarea/complex.hpp"
 
 namespace vibfrf {
 

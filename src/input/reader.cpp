@@ -19,6 +19,16 @@ bool scan_record(textio::Stream& in, double& time, float& amplitude) {
   return textio::scan(in, " %lf %f ", &time, &amplitude) >= 1;
 }
 
+// The same for a record whose time is discarded (the first pass's), and for one whose amplitude
+// is (the second pass's: it reads the bytes from which the first pass stored that amplitude): the
+// item is read and counted all the same, but not converted.
+bool scan_record(textio::Stream& in, float& amplitude) {
+  return textio::scan(in, " %lf %f ", textio::discard, &amplitude) >= 1;
+}
+bool scan_record(textio::Stream& in, double& time) {
+  return textio::scan(in, " %lf %f ", &time, textio::discard) >= 1;
+}
+
 void print_report(std::uint32_t records, double t_first, double t_last,
                   const RecordStatistics& s) {
   textio::Stream& out = console_out();
@@ -49,7 +59,7 @@ void read_time_history() {
   Moments sums;
   sums.add(wa.work[0].re);  // the first entry counts even when it could not be read
   std::uint32_t records = 1;
-  for (double t = 0.0; records < max_records && scan_record(in, t, wa.work[records].re); ++records)
+  for (; records < max_records && scan_record(in, wa.work[records].re); ++records)
     sums.add(wa.work[records].re);
   stop_if_a_read_failed();
 
@@ -57,11 +67,12 @@ void read_time_history() {
   wa.m = length.m;
   wa.nstages = length.nstages;
 
-  // Second pass: the first m records again, for the time of the last one loaded.
+  // Second pass: the first m records again, for the time of the last one loaded. Their amplitudes
+  // are those the first pass stored, from the same bytes, and are not converted again.
   in.rewind();
   double t_last = 0.0;
   std::uint32_t loaded = 0;
-  while (loaded < wa.m && scan_record(in, t_last, wa.work[loaded].re)) ++loaded;
+  while (loaded < wa.m && scan_record(in, t_last)) ++loaded;
   stop_if_a_read_failed();
   wa.ns = loaded;
   print(console_out(), "\n\n  %ld samples will be used for FFT\n", wa.m);

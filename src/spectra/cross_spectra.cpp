@@ -25,12 +25,12 @@ bool in_synch(double freq_a, double freq_b) {
 void cross_s() {
   print(console_out(), "\n\n cross_s \n");
   wa.limit = 0;
-  textio::Stream& fft_a = open_slot(1, "fft_1.out", "rb");
-  textio::Stream& fft_b = open_slot(2, "fft_2.out", "rb");
-  textio::Stream& sab = open_slot(3, "cross_spectrum_sab.out", "w");
-  textio::Stream& sba = open_slot(4, "cross_spectrum_sba.out", "w");
-  textio::Stream& saa = open_slot(5, "cross_spectrum_saa.out", "w");
-  textio::Stream& sbb = open_slot(6, "cross_spectrum_sbb.out", "w");
+  textio::Stream& fft_a = open_slot(1, files::force.spectrum, "rb");
+  textio::Stream& fft_b = open_slot(2, files::acceleration.spectrum, "rb");
+  textio::Stream& sab = open_slot(3, files::sab, "w");
+  textio::Stream& sba = open_slot(4, files::sba, "w");
+  textio::Stream& saa = open_slot(5, files::saa, "w");
+  textio::Stream& sbb = open_slot(6, files::sbb, "w");
   Line a, b;
   while (read_line(fft_a, wa.freq, a) && read_line(fft_b, wa.freq2, b)) {
     if (!in_synch(wa.freq, wa.freq2)) {
@@ -58,10 +58,10 @@ void cross_g() {
     const char* input;
     const char* output;
   };
-  const Pass passes[4] = {{3, "cross_spectrum_sab.out", "cross_spectrum_gab.out"},
-                          {4, "cross_spectrum_sba.out", "cross_spectrum_gba.out"},
-                          {5, "cross_spectrum_saa.out", "cross_spectrum_gaa.out"},
-                          {6, "cross_spectrum_sbb.out", "cross_spectrum_gbb.out"}};
+  const Pass passes[4] = {{3, files::sab, files::gab},
+                          {4, files::sba, files::gba},
+                          {5, files::saa, files::gaa},
+                          {6, files::sbb, files::gbb}};
   for (const Pass& pass : passes) open_slot(pass.input_slot, pass.input, "rb");
   for (const Pass& pass : passes) {
     textio::Stream& in = wa.streams[pass.input_slot];

@@ -32,15 +32,15 @@ void load_work(std::int32_t i, Line h1) {
 void h_functions() {
   print(console_out(), "\n h_functions ");
   print(console_out(), "\n limit2 = %ld ", wa.limit2);
-  textio::Stream& gab_in = open_slot(3, "cross_spectrum_gab.out", "rb");
-  textio::Stream& gba_in = open_slot(4, "cross_spectrum_gba.out", "rb");
-  textio::Stream& gaa_in = open_slot(5, "cross_spectrum_gaa.out", "rb");
-  textio::Stream& gbb_in = open_slot(6, "cross_spectrum_gbb.out", "rb");
-  textio::Stream& h1_out = open_slot(7, "H1.out", "w");
-  textio::Stream& h2_out = open_slot(8, "H2.out", "w");
-  textio::Stream& coherence_out = open_slot(9, "coherence.out", "w");
-  textio::Stream& h1_mp_out = open_slot(10, "H1_mp.out", "w");
-  textio::Stream& h2_mp_out = open_slot(11, "H2_mp.out", "w");
+  textio::Stream& gab_in = open_slot(3, files::gab, "rb");
+  textio::Stream& gba_in = open_slot(4, files::gba, "rb");
+  textio::Stream& gaa_in = open_slot(5, files::gaa, "rb");
+  textio::Stream& gbb_in = open_slot(6, files::gbb, "rb");
+  textio::Stream& h1_out = open_slot(7, files::h1, "w");
+  textio::Stream& h2_out = open_slot(8, files::h2, "w");
+  textio::Stream& coherence_out = open_slot(9, files::coherence, "w");
+  textio::Stream& h1_mp_out = open_slot(10, files::h1_mp, "w");
+  textio::Stream& h2_mp_out = open_slot(11, files::h2_mp, "w");
   const double degrees = 180.0 / wa.pi;
   Line gab, gba, gaa, gbb;
   for (std::int32_t i = 0; i < wa.limit2 && static_cast<std::size_t>(i) < work_capacity; ++i) {

@@ -12,6 +12,7 @@
 
 #include "textio/decimal_power.hpp"
 #include "textio/digits.hpp"
+#include "textio/number_basics.hpp"
 #include "textio/round_exact.hpp"
 
 // How the digits are found. To round a finite double v to P significant digits with decimal
@@ -33,12 +34,6 @@
 // rounding, so both give the same text.
 
 namespace vibfrf::textio::detail::fast {
-
-inline constexpr std::uint32_t powers_of_ten[] = {1,      10,      100,      1000,      10000,
-                                                  100000, 1000000, 10000000, 100000000, 1000000000};
-
-// floor(log10(2^n)), exact for |n| <= 1650.
-constexpr int floor_log10_pow2(int n) { return (n * 78913) >> 18; }
 
 // The doubles nearest 10^j for |j| <= 300, each from the 64-bit table entry rounded to 53 bits.
 inline constexpr int max_scale = 300;
@@ -83,69 +78,46 @@ template <int P>
   const int biased_exponent = static_cast<int>(bits >> 52);
   if (static_cast<unsigned>(biased_exponent - least_usual_exponent) >
       static_cast<unsigned>(greatest_usual_exponent - least_usual_exponent)) [[unlikely]] {
+    if (bits == 0) {  // common in the tables, where cleared lines print as 0
+      out = {0, 0};
+      return true;
+    }
     if (biased_exponent == 0x7FF) return false;  // inf and nan have no digits
-    return round_exact(bits, P, out);           // zero too
+    return round_exact(bits, P, out);
   }
   int k = floor_log10_pow2(biased_exponent - 1023);
-  constexpr double upper = powers_of_ten[P];
+  constexpr double upper = static_cast<double>(powers_of_ten[P]);
   const double v = std::bit_cast<double>(bits);
   const double y_low = v * scale(P - 1 - k);
   const double y_high = v * scale(P - 2 - k);
-  const bool next_power = y_low >= upper;
-  const double y = next_power ? y_high : y_low;
-  k += next_power ? 1 : 0;
-  std::uint32_t integer = static_cast<std::uint32_t>(y);  // y < 2^31
-  const double fraction = y - static_cast<double>(integer);
-  if (fraction > 0.5 - 0x1p-18 && fraction < 0.5 + 0x1p-18) [[unlikely]]
+  // Each rounded to an integer by adding 2^52, whose unit in the last place is 1: the sum holds
+  // the integer in its low bits, and taking 2^52 off again gives it as a double, so that y minus
+  // it is the distance to the nearest integer, exactly (the two lie within a factor of two of each
+  // other). Both are rounded, and one is chosen with a mask, so that neither the choice nor a
+  // branch lies on the path each number's digits wait for.
+  constexpr double unit = 0x1p52;
+  const double shifted_low = y_low + unit;
+  const double shifted_high = y_high + unit;
+  const double distance_low = y_low - (shifted_low - unit);
+  const double distance_high = y_high - (shifted_high - unit);
+  const std::uint64_t next_power = y_low >= upper ? 1 : 0;
+  const std::uint64_t mask = 0 - next_power;
+  const auto choose = [mask](double low, double high) {
+    const std::uint64_t low_bits = std::bit_cast<std::uint64_t>(low);
+    return low_bits ^ ((low_bits ^ std::bit_cast<std::uint64_t>(high)) & mask);
+  };
+  k += static_cast<int>(next_power);
+  // A distance within 2^-18 of one half, an exact tie included, is settled by the exact rounding.
+  if (choose(distance_low, distance_high) << 1 > std::bit_cast<std::uint64_t>(0.5 - 0x1p-18) << 1)
+      [[unlikely]]
     return round_exact(bits, P, out);
-  integer += fraction > 0.5 ? 1 : 0;
+  std::uint32_t integer = static_cast<std::uint32_t>(choose(shifted_low, shifted_high));
   if (integer == powers_of_ten[P]) {
-    integer = powers_of_ten[P - 1];
+    integer = static_cast<std::uint32_t>(powers_of_ten[P - 1]);
     ++k;
   }
   out = {integer, k};
   return true;
-}
-
-// The digits of a rounded value as characters in two words, the first digit in the lowest byte,
-// with '0's after the last digit; and how many digits are left when trailing zeros are dropped
-// (at least one). The layouts below store whole words: what a word writes past the text is
-// scratch that the next piece overwrites.
-struct DigitText {
-  std::uint64_t first;   // characters 0 to 7
-  std::uint64_t second;  // characters 8 to 15: the ninth digit when there is one, then '0's
-  int kept;
-
-  // The eight characters from `index` (0 to 9) on; past the sixteenth they are scratch.
-  std::uint64_t from(int index) const {
-    __extension__ typedef unsigned __int128 uint128;
-    return static_cast<std::uint64_t>(((static_cast<uint128>(second) << 64) | first) >> (8 * index));
-  }
-  // The first digit, a point, and the next six digits: the head of the exponent notation.
-  std::uint64_t head_with_point() const {
-    return (first & 0xFF) | (std::uint64_t{'.'} << 8) | ((first & ~std::uint64_t{0xFF}) << 8);
-  }
-};
-
-template <int P>
-[[gnu::always_inline]] inline DigitText digit_text(std::uint32_t digits) {
-  std::uint64_t values;  // the first eight digits, one per byte, the first in the lowest
-  std::uint64_t second = ascii_zeros;
-  if constexpr (P <= 4) {
-    values = four_digit_values(digits * powers_of_ten[4 - P]);
-  } else if constexpr (P <= 8) {
-    values = eight_digit_values(digits * powers_of_ten[8 - P]);
-  } else {
-    const std::uint32_t first_eight = digits / 10;
-    values = eight_digit_values(first_eight);
-    second |= digits - first_eight * 10;
-  }
-  // The highest non-zero byte tells the last significant digit; "| 1" keeps one digit of zero.
-  int kept = 8 - std::countl_zero(values | 1) / 8;
-  if constexpr (P > 8) {
-    if ((second & 0xFF) != '0') kept = 9;
-  }
-  return {values | ascii_zeros, second, kept};
 }
 
 // %W.(P-1)e of a finite value: "d.ddddde+XXX", right-aligned; nullptr when the rounding declines.

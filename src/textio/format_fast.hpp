@@ -1,9 +1,10 @@
 // The fast path of put_e and put_g (format.hpp): the same bytes as the reference conversion for
-// up to max_fast_digits significant digits, from 64-bit integer arithmetic instead of an exact
-// conversion (the method and its error bound are told in format_fast.cpp). It declines (returns
-// nullptr, having written nothing) for inf and nan, for more digits, and for the rare value that
-// lies within its error bound of a rounding tie where it has no exact test; put_e and put_g then
-// use the reference conversion.
+// up to max_fast_digits significant digits, from a rounding in double arithmetic with a bounded
+// error, settled by 64-bit integer arithmetic where that bound leaves it open (format_digits.hpp
+// tells the method and the bound, round_exact.cpp the exact step). It declines (returns nullptr,
+// having written nothing) for inf and nan, for more digits, and for the rare value that lies
+// within its error bound of a rounding tie where it has no exact test; put_e and put_g then use
+// the reference conversion.
 #pragma once
 
 namespace vibfrf::textio {

@@ -11,6 +11,7 @@
 
 #include "textio/digits.hpp"
 #include "textio/format_digits.hpp"
+#include "textio/number_basics.hpp"
 #include "textio/round_exact.hpp"
 
 namespace vibfrf::textio::detail::fast {
@@ -28,18 +29,10 @@ struct TableField {
   std::uint64_t high;
 };
 
-inline std::uint64_t load_word(const char* in) {
-  std::uint64_t word;
-  std::memcpy(&word, in, 8);
-  return word;
-}
-
 inline void store_field(char* out, const TableField& f) {
   store_word(out, f.low);
   store_word(out + 8, f.high);
 }
-
-__extension__ typedef unsigned __int128 uint128;
 
 // The low n bytes (0 to 15) of x.
 inline uint128 low_bytes(uint128 x, int n) { return x & ((uint128{1} << (8 * n)) - 1); }
@@ -50,17 +43,34 @@ inline bool table_e_15_6(double v, TableField& f) {
   RoundedDecimal rounded;
   if (!round_significant<7>(bits & ~(std::uint64_t{1} << 63), rounded)) return false;
   const std::uint64_t head = digit_text<7>(rounded.digits).head_with_point();
-  const std::uint64_t exponent = exponent_texts[static_cast<std::size_t>(rounded.exponent + max_exponent_text)];
+  const std::uint64_t exponent = exponent_text(rounded.exponent);
   const std::uint64_t lead = (bits >> 63) != 0 ? 0x2D20 : 0x2020;  // " -" or "  "
   f.low = lead | (head << 16);
   f.high = (head >> 48) | (exponent << 16);
   return true;
 }
 
+// The fixed notation of %12.Pg, "-0.000ddddd" at its longest, built in a 128-bit word and moved
+// up behind the blanks: for the texts longer than eight characters.
+template <int P>
+[[gnu::noinline]] inline void long_fixed_field(const DigitText& t, int x, bool minus, TableField& f) {
+  const int lead = 1 - x;  // "0." and the zeros before the first digit
+  uint128 text = low_bytes(0x3030303030302E30ULL, lead) | (low_bytes(t.first, t.kept) << (8 * lead));
+  int length = lead + t.kept;
+  if (minus) {
+    text = (text << 8) | '-';
+    ++length;
+  }
+  const int pad = 12 - length;
+  const uint128 field = (text << (8 * pad)) | low_bytes((uint128{blanks} << 64) | blanks, pad);
+  f.low = static_cast<std::uint64_t>(field);
+  f.high = static_cast<std::uint64_t>(field >> 64);
+}
+
 // %12.Pg for P = 4 and 5: the text of put_g_digits<P>, right-aligned in the field. The exponent
 // notation, the most common in the tables, is built from the field's end in two 64-bit words:
-// "e+ddd" is always bytes 7 to 11. The fixed notations are built in a 128-bit word and moved up
-// behind the blanks.
+// "e+ddd" is always bytes 7 to 11. The fixed notations are built left-aligned in one word and
+// moved to end at byte 11; the few longer than eight characters take a 128-bit word.
 template <int P>
 inline bool table_g_12(double v, TableField& f) {
   static_assert(P == 4 || P == 5, "the text must fit 12 characters");
@@ -73,40 +83,37 @@ inline bool table_g_12(double v, TableField& f) {
   const std::uint64_t minus = bits >> 63;
   if (x >= P || x < -4) {  // "d.ddde+ddd", or "de+ddd" for one digit: bytes 7 - head to 11
     const int head = kept > 1 ? kept + 1 : 1;
-    const std::uint64_t exponent = exponent_texts[static_cast<std::size_t>(x + max_exponent_text)];
     const std::uint64_t digits = t.head_with_point() & (~std::uint64_t{0} >> (8 * (8 - head)));
     // Blanks below the head, the one just below it made a '-' (0x20 | 0x0D) for a negative value.
-    const std::uint64_t blanks = 0x2020202020202020ULL >> (8 * (head + 1));
-    f.low = blanks | (minus * 0x0D) << (8 * (6 - head)) | digits << (8 * (7 - head)) |
-            std::uint64_t{'e'} << 56;
-    f.high = exponent >> 8;
+    f.low = (blanks >> (8 * (head + 1))) | (minus * 0x0D) << (8 * (6 - head)) |
+            digits << (8 * (7 - head)) | std::uint64_t{'e'} << 56;
+    f.high = exponent_text(x) >> 8;
     return true;
   }
-  uint128 text;
+  std::uint64_t text;
   int length;
-  if (x >= 0) {  // "dd.dd": whole digits, then the point and the rest when there are more
+  if (x >= 0) {  // "dd.dd": the whole digits, then the point and the rest when there are more
     const int whole = x + 1;
-    text = low_bytes(t.first, whole);
-    length = whole;
-    if (kept > whole) {
-      text |= (uint128{'.'} << (8 * whole)) |
-              (low_bytes(t.first >> (8 * whole), kept - whole) << (8 * (whole + 1)));
-      length = kept + 1;
-    }
+    const std::uint64_t before = t.first & low_bytes_mask(whole);
+    length = kept > whole ? kept + 1 : whole;
+    text = (before | std::uint64_t{'.'} << (8 * whole) | (t.first & ~before) << 8) &
+           low_bytes_mask(length);
   } else {  // "0.00ddd": the point and up to three zeros before the digits
-    const int lead = 2 + (-x - 1);
-    text = low_bytes(0x3030303030302E30ULL, lead) | (low_bytes(t.first, kept) << (8 * lead));
+    const int lead = 1 - x;
     length = lead + kept;
+    if (length + static_cast<int>(minus) > 8) [[unlikely]] {
+      long_fixed_field<P>(t, x, minus != 0, f);
+      return true;
+    }
+    text = ((0x3030303030302E30ULL & low_bytes_mask(lead)) | t.first << (8 * lead)) &
+           low_bytes_mask(length);
   }
-  if (minus != 0) {
-    text = (text << 8) | '-';
-    ++length;
-  }
-  constexpr uint128 blanks = (uint128{0x2020202020202020ULL} << 64) | 0x2020202020202020ULL;
-  const int pad = 12 - length;
-  const uint128 field = (text << (8 * pad)) | low_bytes(blanks, pad);
-  f.low = static_cast<std::uint64_t>(field);
-  f.high = static_cast<std::uint64_t>(field >> 64);
+  text = (text << (8 * minus)) | (minus * '-');
+  length += static_cast<int>(minus);
+  // Bytes 4 to 11 of the field: the text at their end, blanks before it.
+  const std::uint64_t tail = (text << (8 * (8 - length))) | (blanks & low_bytes_mask(8 - length));
+  f.low = (blanks >> 32) | tail << 32;
+  f.high = tail >> 32;
   return true;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "textio/format_table.hpp"
 #include "textio/reference_route.hpp"
@@ -105,7 +106,7 @@ inline char* put_table_number(char* at, double v, std::size_t column) {
     } else {
       put_g_reference(at, v, 12, C == Conversion::g_12_4 ? 4 : 5);
     }
-    field = {fast::load_word(at), fast::load_word(at + 8)};
+    field = {load_word(at), load_word(at + 8)};
   } else {
     fast::store_field(at, field);
   }
@@ -137,7 +138,73 @@ inline char* put_table_fields(char* at, const Field* fields, std::size_t first, 
   return at;
 }
 
+// The conversions of a table layout: that of its first field and that of the others.
+template <Layout L>
+constexpr Conversion first_conversion =
+    L == Layout::e_15_6 ? Conversion::e_15_6
+                        : (L == Layout::g_12_4 ? Conversion::g_12_4 : Conversion::g_12_5);
+template <Layout L>
+constexpr Conversion other_conversion = L == Layout::e_15_6 ? Conversion::e_15_6 : Conversion::g_12_4;
+
+// A literal as print_table_line takes it: up to 7 characters, and the length in the top byte.
+inline char* put_packed_literal(char* at, std::uint64_t literal) {
+  store_word(at, literal & 0x00FFFFFFFFFFFFFFULL);
+  return at + (literal >> 56);
+}
+
+// One number of conversion C through the reference route, as put_e and put_g take it.
+template <Conversion C>
+inline char* put_routed_number(char* at, double v) {
+  if constexpr (C == Conversion::e_15_6) {
+    return put_e(at, v, 15, 6);
+  } else {
+    return put_g(at, v, 12, C == Conversion::g_12_4 ? 4 : 5);
+  }
+}
+
+template <Layout L, std::size_t N, std::size_t... I>
+void table_line(Stream& out, const std::uint64_t (&literals)[N], const double (&v)[N],
+                std::index_sequence<0, I...>) {
+  constexpr Conversion first = first_conversion<L>;
+  [[maybe_unused]] constexpr Conversion other = other_conversion<L>;
+  char* at = out.reserve(N * (max_number_chars + 8) + 8);
+  if (reference_route != nullptr) [[unlikely]] {
+    at = put_packed_literal(put_routed_number<first>(at, v[0]), literals[0]);
+    ((at = put_packed_literal(put_routed_number<other>(at, v[I]), literals[I])), ...);
+  } else {
+    at = put_packed_literal(put_table_number<first>(at, v[0], 0), literals[0]);
+    ((at = put_packed_literal(put_table_number<other>(at, v[I], I), literals[I])), ...);
+  }
+  out.commit(at);
+}
+
 }  // namespace
+
+template <Layout L>
+void print_table_line(Stream& out, std::uint64_t literal, double a) {
+  table_line<L>(out, {literal}, {a}, std::make_index_sequence<1>{});
+}
+template <Layout L>
+void print_table_line(Stream& out, std::uint64_t literal_a, std::uint64_t literal_b, double a,
+                      double b) {
+  table_line<L>(out, {literal_a, literal_b}, {a, b}, std::make_index_sequence<2>{});
+}
+template <Layout L>
+void print_table_line(Stream& out, std::uint64_t literal_a, std::uint64_t literal_b,
+                      std::uint64_t literal_c, double a, double b, double c) {
+  table_line<L>(out, {literal_a, literal_b, literal_c}, {a, b, c}, std::make_index_sequence<3>{});
+}
+
+// Every layout and count of numbers print() can call for.
+#define VIBFRF_TABLE_LINES(L)                                                                    \
+  template void print_table_line<L>(Stream&, std::uint64_t, double);                           \
+  template void print_table_line<L>(Stream&, std::uint64_t, std::uint64_t, double, double);    \
+  template void print_table_line<L>(Stream&, std::uint64_t, std::uint64_t, std::uint64_t,       \
+                                    double, double, double);
+VIBFRF_TABLE_LINES(Layout::e_15_6)
+VIBFRF_TABLE_LINES(Layout::g_12_4)
+VIBFRF_TABLE_LINES(Layout::g_12_5_then_g_12_4)
+#undef VIBFRF_TABLE_LINES
 
 // The usual case, a table line: room for the whole line is reserved once, and each field is
 // written straight into the buffer, a short literal as one word.

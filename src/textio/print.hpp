@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "textio/format.hpp"
 #include "textio/stream.hpp"
@@ -88,7 +89,7 @@ consteval Conversion conversion_of(char letter, int width, int precision) {
 }
 
 // The table layouts, in which nothing comes before the first field and every field is one table
-// conversion followed by up to 8 characters, have loops of their own.
+// conversion followed by up to 7 characters, have writers of their own.
 enum class Layout : unsigned char { any, e_15_6, g_12_4, g_12_5_then_g_12_4 };
 
 // What print_fields needs of a format besides its fields.
@@ -106,11 +107,33 @@ struct FormatHead {
 // Writes the leading literal, then each field with its argument.
 void print_fields(Stream& out, const FormatHead& head, const Field* fields, const Arg* args);
 
+// A line of one to three numbers in table layout L, as print() writes the tables: each number
+// with its literal after it, given as a word that holds its characters and, in the top byte, its
+// length. The call site passes them as constants, with the numbers in registers.
+template <Layout L>
+void print_table_line(Stream& out, std::uint64_t literal, double a);
+template <Layout L>
+void print_table_line(Stream& out, std::uint64_t literal_a, std::uint64_t literal_b, double a,
+                      double b);
+template <Layout L>
+void print_table_line(Stream& out, std::uint64_t literal_a, std::uint64_t literal_b,
+                      std::uint64_t literal_c, double a, double b, double c);
+
+// The literal after field i of a table layout, as print_table_line takes it.
+constexpr std::uint64_t packed_literal(const Field& f) {
+  return f.after.word | std::uint64_t{f.after.length} << 56;
+}
+
+template <Layout L, class... Doubles, std::size_t... I>
+void print_table_line_of(Stream& out, const Field* fields, std::index_sequence<I...>, Doubles... v) {
+  print_table_line<L>(out, packed_literal(fields[I])..., v...);
+}
+
 consteval Layout layout_of(const FormatHead& head, const Field* fields) {
   if (head.line_room == 0 || head.lead.length != 0 || head.count == 0) return Layout::any;
   bool all_short = true, all_e = true, all_g4 = true, rest_g4 = true;
   for (std::size_t i = 0; i < head.count; ++i) {
-    all_short = all_short && fields[i].after.length <= 8;
+    all_short = all_short && fields[i].after.length <= 7;
     all_e = all_e && fields[i].conversion == Conversion::e_15_6;
     all_g4 = all_g4 && fields[i].conversion == Conversion::g_12_4;
     rest_g4 = rest_g4 && (i == 0 || fields[i].conversion == Conversion::g_12_4);
@@ -202,6 +225,31 @@ class PrintFormat {
 // Writes the formatted text to `out`. Throws FileError when a file stream cannot be written.
 template <class... Args>
 void print(Stream& out, const PrintFormat<std::decay_t<Args>...>& format, const Args&... args) {
+  if constexpr (sizeof...(Args) >= 1 && sizeof...(Args) <= 3 &&
+                (std::is_floating_point_v<Args> && ...)) {
+    // The layout is a constant where the format is: the compiler keeps one of these calls.
+    using Indices = std::index_sequence_for<Args...>;
+    const detail::Field* const fields = format.fields();
+    switch (format.head().layout) {
+      case detail::Layout::e_15_6:
+        detail::print_table_line_of<detail::Layout::e_15_6>(out, fields, Indices{},
+                                                            static_cast<double>(args)...);
+        out.end_of_print();
+        return;
+      case detail::Layout::g_12_4:
+        detail::print_table_line_of<detail::Layout::g_12_4>(out, fields, Indices{},
+                                                            static_cast<double>(args)...);
+        out.end_of_print();
+        return;
+      case detail::Layout::g_12_5_then_g_12_4:
+        detail::print_table_line_of<detail::Layout::g_12_5_then_g_12_4>(
+            out, fields, Indices{}, static_cast<double>(args)...);
+        out.end_of_print();
+        return;
+      case detail::Layout::any:
+        break;
+    }
+  }
   const detail::Arg packed[] = {detail::make_arg(args)..., detail::Arg{}};
   detail::print_fields(out, format.head(), format.fields(), packed);
   out.end_of_print();

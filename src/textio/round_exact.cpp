@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "textio/decimal_power.hpp"
+#include "textio/number_basics.hpp"
 
 // How the digits are found. A finite double is v = m * 2^e with 2^52 <= m < 2^53 (subnormals are
 // normalised first). To round it to P significant digits with decimal exponent k, the program
@@ -31,14 +32,6 @@
 
 namespace vibfrf::textio::detail {
 namespace {
-
-__extension__ typedef unsigned __int128 uint128;
-
-constexpr std::uint64_t powers_of_ten[] = {1,      10,      100,      1000,      10000,
-                                           100000, 1000000, 10000000, 100000000, 1000000000};
-
-// floor(log10(2^n)), exact for |n| <= 1650.
-constexpr int floor_log10_pow2(int n) { return (n * 78913) >> 18; }
 
 // 5^0 to 5^27, the powers of five below 2^64: the table's powers of ten 10^0 to 10^27 are exact.
 constexpr int max_exact_power = 27;

@@ -1,5 +1,5 @@
 // The exact rounding of a double to a few significant decimal digits, from 64-bit integer
-// arithmetic: the slow path of the fast number formatting (format_fast.cpp), for the values
+// arithmetic: the slow path of the fast number formatting (format_digits.hpp), for the values
 // its quicker estimate cannot decide. Internal to the formatting.
 #pragma once
 

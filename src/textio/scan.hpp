@@ -32,6 +32,14 @@ ScanStatus read_int(Stream& in, int& out);
 // One word: everything up to the next white space, however long.
 ScanStatus read_word(Stream& in, std::string& out);
 
+// The target of a %lf or %f whose value is not wanted, as in scan(in, " %lf %f ", discard, &x):
+// the item is read as for any other target, and counts as assigned when a number is there (as
+// scanf counts it when it assigns), but it is not converted and nothing is stored.
+struct Discarded {};
+inline constexpr Discarded* discard = nullptr;
+// The single conversion for it: the status read_double would give, without the value.
+ScanStatus skip_floating(Stream& in);
+
 // The value of the longest prefix of `text` that C's strtod (strtof) would convert; false when
 // there is none. `text` is one number as scanf delimits it, sign included.
 bool number_prefix_value(std::string_view text, double& out);
@@ -46,7 +54,7 @@ std::size_t scan_number(std::string_view text, double& out);
 
 namespace detail {
 
-enum class Directive : unsigned char { space, int_value, double_value, float_value, word };
+enum class Directive : unsigned char { space, int_value, double_value, float_value, word, discarded };
 
 void scan_format_error(const char* why);  // reached only in constant evaluation
 
@@ -56,6 +64,7 @@ consteval Directive directive_for() {
   if constexpr (std::is_same_v<T, double*>) return Directive::double_value;
   if constexpr (std::is_same_v<T, float*>) return Directive::float_value;
   if constexpr (std::is_same_v<T, std::string*>) return Directive::word;
+  if constexpr (std::is_same_v<T, Discarded*>) return Directive::discarded;
   return Directive::space;  // not a target type; rejected by the format check
 }
 
@@ -63,10 +72,20 @@ constexpr bool is_space(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The formats made only of %lf and %f that the program reads its tables and records with, each
+// read in one call: the white space and every number, each where it lies whole in the buffer
+// (the usual case) in one pass over it. Same result as the conversions one by one.
+int scan_floating(Stream& in, bool space_after, double* a);
+int scan_floating(Stream& in, bool space_after, double* a, float* b);
+int scan_floating(Stream& in, bool space_after, Discarded* a, float* b);
+int scan_floating(Stream& in, bool space_after, double* a, Discarded* b);
+int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c);
+
 inline ScanStatus read_item(Stream& in, int* target) { return read_int(in, *target); }
 inline ScanStatus read_item(Stream& in, double* target) { return read_double(in, *target); }
 inline ScanStatus read_item(Stream& in, float* target) { return read_float(in, *target); }
 inline ScanStatus read_item(Stream& in, std::string* target) { return read_word(in, *target); }
+inline ScanStatus read_item(Stream& in, Discarded*) { return skip_floating(in); }
 
 }  // namespace detail
 
@@ -98,7 +117,9 @@ class ScanFormat {
       if (i + 1 < N && text[i] == 's' && !is_long) d = detail::Directive::word;
       if (d == detail::Directive::space) detail::scan_format_error("unsupported conversion");
       ++i;
-      if (arg >= sizeof...(Ptrs) || wanted[arg] != d)
+      const bool floating = d == detail::Directive::double_value || d == detail::Directive::float_value;
+      if (arg >= sizeof...(Ptrs) ||
+          (wanted[arg] != d && !(floating && wanted[arg] == detail::Directive::discarded)))
         detail::scan_format_error("conversion does not match its target");
       ++arg;
       ends_with_space_ = false;
@@ -116,6 +137,9 @@ class ScanFormat {
 // The conversions run in order and stop at the first that fails.
 template <class... Ptrs>
 int scan(Stream& in, std::type_identity_t<ScanFormat<Ptrs...>> format, Ptrs... targets) {
+  if constexpr (requires { detail::scan_floating(in, true, targets...); }) {
+    return detail::scan_floating(in, format.ends_with_space(), targets...);
+  }
   int assigned = 0;
   ScanStatus status = ScanStatus::assigned;
   const bool all_assigned =

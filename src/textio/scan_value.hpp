@@ -9,19 +9,26 @@
 #include <type_traits>
 
 #include "textio/decimal_power.hpp"
+#include "textio/number_basics.hpp"
 
 namespace vibfrf::textio::detail {
 
-inline constexpr double exact_double_powers[23] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// m * 10^e10 to a double when m <= 2^53 and |e10| <= 22: both are exact, so one multiplication or
-// division rounds once.
-inline bool plain_value(std::uint64_t m, int e10, double& out) {
-  if (m > (std::uint64_t{1} << 53) || e10 < -22 || e10 > 22) return false;
-  const double power = exact_double_powers[e10 < 0 ? -e10 : e10];
-  out = e10 < 0 ? static_cast<double>(m) / power : static_cast<double>(m) * power;
+// m * 10^e10 when m and 10^|e10| are both exact in the type (for a double m <= 2^53 and
+// |e10| <= 22, for a float 2^24 and 10): one multiplication or division, rounded once. Both are
+// made, one of them by 1 (which rounds nothing), so that the sign of e10 takes no branch.
+template <class T>
+inline bool exact_value(std::uint64_t m, int e10, T& out) {
+  constexpr bool is_double = std::is_same_v<T, double>;
+  constexpr std::uint64_t max_mantissa = std::uint64_t{1} << (is_double ? 53 : 24);
+  constexpr int max_power = is_double ? max_exact_double_power : max_exact_float_power;
+  if (m > max_mantissa || static_cast<unsigned>(e10 + max_power) > 2 * max_power) return false;
+  ExactFactor<T> f;
+  if constexpr (is_double) {
+    f = exact_double_factors[static_cast<std::size_t>(e10 + max_power)];
+  } else {
+    f = exact_float_factors[static_cast<std::size_t>(e10 + max_power)];
+  }
+  out = static_cast<T>(static_cast<T>(m) * f.multiplier) / f.divisor;
   return true;
 }
 
@@ -44,7 +51,6 @@ inline bool scaled_value(std::uint64_t m, int e10, T& out) {
   constexpr int digits = std::numeric_limits<T>::digits;  // 53 or 24, the hidden bit included
   constexpr int max_exponent = std::numeric_limits<T>::max_exponent;  // 1024 or 128
   if (m == 0 || e10 < min_decimal_power || e10 > max_decimal_power) return false;
-  __extension__ typedef unsigned __int128 uint128;
   const DecimalPower& power = decimal_power(e10);
   const int shift = std::countl_zero(m);
   const uint128 product = static_cast<uint128>(m << shift) * power.mantissa;
@@ -78,19 +84,38 @@ inline bool scaled_value(std::uint64_t m, int e10, T& out) {
   return true;
 }
 
-// The value of a decimal number of at most 19 significant digits, m exact. A double takes the
-// exact route where it can; a float always takes the scaled one, whose margin (2^39 units of the
-// product's high word for a float) is never reached by its error.
+// A float through the exact double route: the double d nearest m * 10^e10, rounded again to a
+// float. That second rounding gives the float nearest m * 10^e10 itself unless d lies exactly
+// halfway between two floats: every such midpoint is a double, so rounding to the nearest double
+// never carries a value across one, and only a d on a midpoint can round the other way. Those,
+// and results outside the normal floats, are declined.
+inline bool float_through_double(std::uint64_t m, int e10, float& out) {
+  double d;
+  if (!exact_value(m, e10, d)) return false;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  const int biased = static_cast<int>(bits >> 52) & 0x7FF;
+  if ((bits & 0x1FFFFFFF) == 0x10000000 || biased < 1023 - 126 || biased > 1023 + 127) return false;
+  out = static_cast<float>(d);
+  return true;
+}
+
+// The value of a decimal number of at most 19 significant digits, m exact. A double takes the exact
+// route where it applies, else the scaled one. A float takes the scaled one first, whose margin
+// (2^39 units of the product's high word) its error never reaches, so that it declines only
+// results outside the normal floats, and which, unlike the exact routes with a negative exponent,
+// takes no division; the exact routes serve what it declines.
 template <class T>
 inline bool decimal_value(std::uint64_t m, int e10, T& out) {
   if (m == 0) {
     out = T{0};
     return true;
   }
-  if constexpr (std::is_same_v<T, double>) {
-    if (plain_value(m, e10, out)) return true;
+  if constexpr (std::is_same_v<T, float>) {
+    if ((e10 >= 0 && exact_value(m, e10, out)) || scaled_value(m, e10, out)) return true;
+    return exact_value(m, e10, out) || float_through_double(m, e10, out);
+  } else {
+    return exact_value(m, e10, out) || scaled_value(m, e10, out);
   }
-  return scaled_value(m, e10, out);
 }
 
 }  // namespace vibfrf::textio::detail

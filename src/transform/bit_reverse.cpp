@@ -7,6 +7,7 @@
 #include "textio/console.hpp"
 #include "textio/print.hpp"
 #include "transform/transform.hpp"
+#include "workarea/workarea.hpp"
 
 namespace vibfrf {
 

@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "workarea/workarea.hpp"
+#include "workarea/complex.hpp"
 
 namespace vibfrf {
 

@@ -30,12 +30,25 @@ Pair times(Pair y, Pair w) {
   return y * w_re + cross * Pair{-1.0f, 1.0f, -1.0f, 1.0f};
 }
 
+// The twiddle table of the stage with block length `length`: entry k is cos and the signed sine of
+// k * two_pi / length. The first table (length 4) is computed whole. Each later one doubles the
+// one before it in place: its even entries are the previous table's entries, moved up from the
+// top down, because the angle of entry 2j at length 2L is that of entry j at length L to the bit
+// ((2j * two_pi) / (2L) rounds exactly as (j * two_pi) / L: a factor of two in both operands of
+// a rounded operation scales its result exactly); only the odd entries are computed, m/2 - 1
+// cosine-and-sine pairs for a whole transform instead of m - 2.
 void build_twiddles(std::span<Complex> table, std::size_t length, double two_pi, Sign sign) {
   const double direction = sign == Sign::forward ? -1.0 : 1.0;
-  for (std::size_t k = 0; k < length / 2; ++k) {
+  const auto entry = [&](std::size_t k) {
     const double angle = static_cast<double>(k) * two_pi / static_cast<double>(length);
-    table[k] = {static_cast<float>(std::cos(angle)), static_cast<float>(direction * std::sin(angle))};
+    return Complex{static_cast<float>(std::cos(angle)), static_cast<float>(direction * std::sin(angle))};
+  };
+  if (length == 4) {
+    table[0] = entry(0);
+    table[1] = entry(1);
+    return;
   }
+  for (std::size_t k = length / 2; k-- > 0;) table[k] = (k % 2 == 1) ? entry(k) : table[k / 2];
 }
 
 }  // namespace

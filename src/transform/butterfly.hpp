@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "workarea/workarea.hpp"
+#include "workarea/complex.hpp"
 
 namespace vibfrf {
 
@@ -13,9 +13,10 @@ enum class Sign { forward, inverse };
 using StageObserver = void (*)(unsigned stage, unsigned nstages);
 
 // The radix-2 transform of data (2^nstages entries, in bit-reversed order) in place, leaving the
-// unscaled sums in natural order. Each stage s >= 2 rebuilds its twiddle table in `twiddles`
-// (2^(s-1) entries: cos and ∓sin of k·two_pi/2^s, computed in double, stored as floats). The
-// butterflies run in single precision, operation by operation, never fused.
+// unscaled sums in natural order. Each stage s >= 2 builds its twiddle table in `twiddles`
+// (2^(s-1) entries: cos and ∓sin of k·two_pi/2^s, computed in double, stored as floats), taking
+// the entries whose angles the stage before had already from its table. The butterflies run in
+// single precision, operation by operation, never fused.
 void butterfly_passes(std::span<Complex> data, std::span<Complex> twiddles, unsigned nstages,
                       double two_pi, Sign sign, StageObserver on_stage);
 

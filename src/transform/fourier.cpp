@@ -6,6 +6,7 @@
 #include "transform/butterfly.hpp"
 #include "transform/lines.hpp"
 #include "transform/transform.hpp"
+#include "workarea/workarea.hpp"
 
 namespace vibfrf {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "workarea/workarea.hpp"
+#include "workarea/complex.hpp"
 
 namespace vibfrf {
 

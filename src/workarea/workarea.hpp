@@ -11,14 +11,10 @@
 #include <string_view>
 
 #include "textio/stream.hpp"
+#include "workarea/complex.hpp"
+#include "workarea/output_files.hpp"
 
 namespace vibfrf {
-
-// One spectral line or sample: real part first, both single precision.
-struct Complex {
-  float re = 0.0f;
-  float im = 0.0f;
-};
 
 inline constexpr std::size_t work_capacity = 262144;
 // The transforms' twiddle table, which never needs more than half the longest transform.
@@ -79,16 +75,5 @@ void close_all_slots() noexcept;
 void set_slot_name(std::size_t k, std::string_view name);
 // The text of name buffer k.
 const char* slot_name(std::size_t k);
-
-// Every file the program writes, in the current directory.
-inline constexpr std::array<const char*, 22> output_file_names = {
-    "fft_1.out",              "fft_half_1.out",         "fft_full_1.out",
-    "fft_2.out",              "fft_half_2.out",         "fft_full_2.out",
-    "cross_spectrum_sab.out", "cross_spectrum_sba.out", "cross_spectrum_saa.out",
-    "cross_spectrum_sbb.out", "cross_spectrum_gab.out", "cross_spectrum_gba.out",
-    "cross_spectrum_gaa.out", "cross_spectrum_gbb.out", "H1.out",
-    "H2.out",                 "H1_mp.out",              "H2_mp.out",
-    "coherence.out",          "complex_impulse_h1.out", "impulse_h1.out",
-    "temp2.out"};
 
 }  // namespace vibfrf

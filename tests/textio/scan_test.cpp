@@ -267,6 +267,60 @@ TEST(ScanAgainstCLibrary, RandomDecimalNumbers) {
   }
 }
 
+// The shapes the tables hold, with every byte value in every place, each followed by enough text
+// that the scanner reads them in its usual one pass: what it takes and the value are the C
+// library's (a character that only looks like an exponent's sign in a bit mask is no sign).
+TEST(ScanAgainstCLibrary, EveryByteInEveryPlaceOfTheTablesNumbers) {
+  const std::string shapes[] = {"1.234567e-003", "-1.234e+005", "0.01563", "1562", "15.61"};
+  const std::string after = " 2.5 " + std::string(200, ' ');
+  int failures = 0;
+  for (const std::string& shape : shapes) {
+    for (std::size_t place = 0; place < shape.size() && failures < 10; ++place) {
+      for (int byte = 1; byte < 256; ++byte) {
+        std::string text = shape;
+        text[place] = static_cast<char>(byte);
+        text += after;
+        for (Form form : {Form::one_double, Form::time_record}) {
+          const auto want = c_library(form, text);
+          const auto got = ours(form, text);
+          if (got != want && ++failures <= 10) {
+            ADD_FAILURE() << "form " << static_cast<int>(form) << " text \"" << text.substr(0, 20)
+                          << "\"\n  ours " << show(got) << "\n  C    " << show(want);
+          }
+        }
+      }
+    }
+  }
+}
+
+// A discarded %lf reads what a converted one reads: the same count, the same characters taken,
+// the same amplitude after it; on texts of number pieces and on the program's own records.
+TEST(Scan, DiscardedTimeReadsWhatAConvertedOneReads) {
+  std::mt19937_64 rng(5);
+  std::vector<std::string> texts = {"", " ", "1e+x 2", "abc", "inf 3", "-nan 4", "0x1p3 5",
+                                    "1.5", "5 x", "0x 1", ". 2", "1.0e-003 -2.5e+001\n"};
+  for (int i = 0; i < 20000; ++i) texts.push_back(random_text(rng));
+  for (int i = 0; i < 2000; ++i) texts.push_back(random_number(rng) + " " + random_number(rng));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE("\"" + text + "\"");
+    for (const std::size_t padding : {std::size_t{0}, std::size_t{200}}) {
+      const std::string padded = text + std::string(padding, ' ');
+      Stream converted, discarded;
+      converted.open_memory_input(padded);
+      discarded.open_memory_input(padded);
+      for (int round = 0; round < 4; ++round) {
+        double t = 0;
+        float x = -1, y = -1;
+        const int want = scan(converted, " %lf %f ", &t, &x);
+        const int got = scan(discarded, " %lf %f ", discard, &y);
+        ASSERT_EQ(got, want) << "round " << round;
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(x));
+        ASSERT_EQ(discarded.read_pos() - padded.data(), converted.read_pos() - padded.data());
+      }
+    }
+  }
+}
+
 // The in-memory number: the characters a %lf conversion of the stream takes and the value the
 // C library gives them, whether the text ends right after the number (the general route) or goes
 // on for more than a number's length (the usual case, read without end checks).

@@ -183,5 +183,28 @@ TEST(Butterfly, TwiddleTableOfTheLastStageIsLeftInScratch) {
   EXPECT_EQ(scratch[2].im, static_cast<float>(std::sin(2 * two_pi / 16)));
 }
 
+// The last stage's table holds every entry as computed from that stage's own angle, though the
+// entries of earlier stages are carried over rather than computed again: up to the longest
+// transform, where the angles' rounding matters most.
+TEST(Butterfly, EveryTwiddleIsThatOfItsOwnAngle) {
+  for (unsigned nstages : {4u, 18u}) {
+    const std::size_t m = std::size_t{1} << nstages;
+    for (Sign sign : {Sign::forward, Sign::inverse}) {
+      std::vector<Complex> x(m), scratch(m / 2);
+      butterfly_passes(x, scratch, nstages, two_pi, sign, nullptr);
+      const double direction = sign == Sign::forward ? -1.0 : 1.0;
+      for (std::size_t k = 0; k < m / 2; ++k) {
+        const double angle = static_cast<double>(k) * two_pi / static_cast<double>(m);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(scratch[k].re),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(std::cos(angle))))
+            << "m " << m << " entry " << k;
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(scratch[k].im),
+                  std::bit_cast<std::uint32_t>(static_cast<float>(direction * std::sin(angle))))
+            << "m " << m << " entry " << k;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vibfrf

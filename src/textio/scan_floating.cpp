@@ -1,0 +1,183 @@
+// The conversions of %lf and %f, and the formats made only of them: the usual case, a number of
+// the common shape with room ahead in the buffer, read in one pass (scan_fast.hpp); everything
+// else through the lexer (scan.cpp).
+#include <cstddef>
+
+#include "textio/reference_route.hpp"
+#include "textio/scan.hpp"
+#include "textio/scan_fast.hpp"
+#include "textio/scan_lexer.hpp"
+
+namespace vibfrf::textio {
+namespace {
+
+// The usual case: white space and a number of the common shape with plain_room bytes of the
+// buffer ahead, read in one pass without checks of the buffer's end.
+template <class T>
+[[gnu::always_inline]] inline ScanStatus read_floating(Stream& in, T& out) {
+  const char* p = in.read_pos();
+  if (in.read_end() - p >= detail::plain_room) [[likely]] {
+    p = detail::skip_space_in_room(p);
+    T value;
+    const char* const end = p != nullptr ? detail::scan_common(p, value) : nullptr;
+    if (end != nullptr) [[likely]] {
+      in.set_read_pos(end);
+      out = value;
+      return ScanStatus::assigned;
+    }
+  }
+  return detail::read_floating_anywhere(in, out);
+}
+
+// A floating-point item that is read but not converted: the same characters taken and the same
+// status as read_floating gives.
+[[gnu::noinline]] ScanStatus skip_floating_anywhere(Stream& in) {
+  double ignored;
+  return detail::read_floating_anywhere(in, ignored);
+}
+
+[[gnu::always_inline]] inline ScanStatus skip_floating_item(Stream& in) {
+  const char* p = in.read_pos();
+  if (in.read_end() - p >= detail::plain_room) [[likely]] {
+    p = detail::skip_space_in_room(p);
+    Discarded ignored;
+    const char* const end = p != nullptr ? detail::scan_common(p, ignored) : nullptr;
+    if (end != nullptr) [[likely]] {
+      in.set_read_pos(end);
+      return ScanStatus::assigned;
+    }
+  }
+  return skip_floating_anywhere(in);
+}
+
+// One item of a format made only of %lf and %f, anywhere.
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, double* target) {
+  return read_floating(in, *target);
+}
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, float* target) {
+  return read_floating(in, *target);
+}
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, Discarded*) {
+  return skip_floating_item(in);
+}
+
+// The same in the usual case, at p with room ahead: the white space and a number of the common
+// shape. False, having stored nothing, for anything else.
+template <class T>
+[[gnu::always_inline]] inline bool read_common(const char*& p, T* target) {
+  const char* const start = detail::skip_space_in_room(p);
+  if (start == nullptr) return false;
+  T value;
+  const char* const end = detail::scan_common(start, value);
+  if (end == nullptr) return false;
+  *target = value;
+  p = end;
+  return true;
+}
+[[gnu::always_inline]] inline bool read_common(const char*& p, Discarded*) {
+  const char* const start = detail::skip_space_in_room(p);
+  Discarded ignored;
+  const char* const end = start != nullptr ? detail::scan_common(start, ignored) : nullptr;
+  if (end == nullptr) return false;
+  p = end;
+  return true;
+}
+
+// The items of a format made only of %lf and %f from the one numbered `from` on, those before it
+// read already; `index` counts the items passed.
+template <class T, class... Rest>
+int scan_floating_items(Stream& in, bool space_after, int from, int index, T* first,
+                        Rest*... rest) {
+  if (index >= from) {
+    const ScanStatus status = read_target(in, first);
+    if (status != ScanStatus::assigned)
+      return status == ScanStatus::ended && index == 0 ? scan_eof : index;
+  }
+  if constexpr (sizeof...(Rest) > 0) {
+    return scan_floating_items(in, space_after, from, index + 1, rest...);
+  } else {
+    if (space_after) {
+      const char* const p = in.read_pos();
+      const char* const after =
+          in.read_end() - p >= detail::plain_room ? detail::skip_space_in_room(p) : nullptr;
+      if (after != nullptr) {
+        in.set_read_pos(after);
+      } else {
+        skip_space(in);
+      }
+    }
+    return index + 1;
+  }
+}
+
+// The usual case first: with room in the buffer for every item, all of them are read in one pass
+// with the position in a register; where one is not of the common shape, it and those after it
+// are read one by one.
+template <class... T>
+int scan_floating_in_room(Stream& in, bool space_after, T*... targets) {
+  int read = 0;
+  const char* p = in.read_pos();
+  if (in.read_end() - p >= detail::plain_room * static_cast<std::ptrdiff_t>(sizeof...(T)))
+      [[likely]] {
+    static_cast<void>(((read_common(p, targets) && (++read, true)) && ...));
+    in.set_read_pos(p);
+  }
+  return scan_floating_items(in, space_after, read, 0, targets...);
+}
+
+// The same through the reference route, item by item.
+template <class... T>
+int scan_routed(Stream& in, bool space_after, T*... targets) {
+  int assigned = 0;
+  ScanStatus status = ScanStatus::assigned;
+  const bool all_assigned =
+      (((status = detail::read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) &&
+       ...);
+  if (!all_assigned) return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
+  if (space_after) skip_space(in);
+  return assigned;
+}
+
+template <class... T>
+int scan_floating_of(Stream& in, bool space_after, T*... targets) {
+  if (detail::reference_route != nullptr) [[unlikely]]
+    return scan_routed(in, space_after, targets...);
+  return scan_floating_in_room(in, space_after, targets...);
+}
+
+}  // namespace
+
+namespace detail {
+
+int scan_floating(Stream& in, bool space_after, double* a) {
+  return scan_floating_of(in, space_after, a);
+}
+int scan_floating(Stream& in, bool space_after, double* a, float* b) {
+  return scan_floating_of(in, space_after, a, b);
+}
+int scan_floating(Stream& in, bool space_after, Discarded* a, float* b) {
+  return scan_floating_of(in, space_after, a, b);
+}
+int scan_floating(Stream& in, bool space_after, double* a, Discarded* b) {
+  return scan_floating_of(in, space_after, a, b);
+}
+int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c) {
+  return scan_floating_of(in, space_after, a, b, c);
+}
+
+}  // namespace detail
+
+ScanStatus read_double(Stream& in, double& out) {
+  if (detail::reference_route != nullptr) [[unlikely]]
+    return detail::reference_route->read_double(in, out);
+  return read_floating(in, out);
+}
+ScanStatus read_float(Stream& in, float& out) {
+  if (detail::reference_route != nullptr) [[unlikely]]
+    return detail::reference_route->read_float(in, out);
+  return read_floating(in, out);
+}
+
+ScanStatus skip_floating(Stream& in) { return skip_floating_item(in); }
+
+}  // namespace vibfrf::textio
