@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: modes_input FILE\n");
     return 2;
   }
-  const Mode modes[] = {{62, 0.02, {1, 0.8, 0.5}},     {245, 0.012, {1, -0.2, -0.9}},
-                        {252, 0.012, {0.4, 1, -0.6}},  {610, 0.015, {1, -1, 0.7}},
-                        {1180, 0.01, {-0.5, 1, 1}},    {1730, 0.02, {1, 0.3, -1}}};
+  const Mode modes[] = {{62, 0.02, {1, 0.8, 0.5}},    {245, 0.012, {1, -0.2, -0.9}},
+                        {252, 0.012, {0.4, 1, -0.6}}, {610, 0.015, {1, -1, 0.7}},
+                        {1180, 0.01, {-0.5, 1, 1}},   {1730, 0.02, {1, 0.3, -1}}};
   const std::size_t lines = 4000;
   const double df = 0.5;
   std::vector<std::complex<double>> h(3 * lines);
@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     const double w = 2.0 * std::numbers::pi * df * static_cast<double>(k + 1);
     for (const Mode& m : modes) {
       const double wn = 2.0 * std::numbers::pi * m.fn_hz;
-      const std::complex<double> term = -w * w / std::complex<double>(wn * wn - w * w, 2.0 * m.zeta * wn * w);
+      const std::complex<double> term =
+          -w * w / std::complex<double>(wn * wn - w * w, 2.0 * m.zeta * wn * w);
       for (int o = 0; o < 3; ++o) h[o * lines + k] += m.shape[o] * term;
     }
   }
@@ -51,11 +52,13 @@ int main(int argc, char** argv) {
     double energy = 0;
     for (std::size_t k = 0; k < lines; ++k) energy += std::norm(h[o * lines + k]);
     const double sd = 0.005 * std::sqrt(energy / lines);
-    for (std::size_t k = 0; k < lines; ++k) h[o * lines + k] += std::complex<double>(sd * normal(engine), sd * normal(engine));
+    for (std::size_t k = 0; k < lines; ++k)
+      h[o * lines + k] += std::complex<double>(sd * normal(engine), sd * normal(engine));
   }
   std::string text =
       "# vibfrf-lab average: H1 = Gfx/Gff\n# form: accelerance\n# units: (m/s^2)/N\n"
-      "# exponential sigma: 0 1/s\n# responses: p1 p2 p3\n# f_Hz re_p1 im_p1 re_p2 im_p2 re_p3 im_p3\n";
+      "# exponential sigma: 0 1/s\n# responses: p1 p2 p3\n# f_Hz re_p1 im_p1 re_p2 im_p2 re_p3 "
+      "im_p3\n";
   for (std::size_t k = 0; k < lines; ++k) {
     add(text, df * static_cast<double>(k + 1));
     for (int o = 0; o < 3; ++o) {

@@ -36,37 +36,47 @@ std::vector<Stage> stages_of_a_run() {
   std::vector<Stage> stages;
   for (const int channel : {1, 2}) {
     const std::string c = " (channel " + std::to_string(channel) + ")";
-    stages.push_back({"open_channel_files" + c, [channel] {
+    stages.push_back({"open_channel_files" + c,
+                      [channel] {
                         wa.channel = static_cast<std::uint32_t>(channel);
                         clear(wa.work);
                         clear(wa.aux);
                         open_channel_files();
-                      }, {}});
+                      },
+                      {}});
     stages.push_back({"read_time_history" + c, read_time_history, {}});
     stages.push_back({"reorder" + c, reorder, {}});
-    stages.push_back({"ctfourier" + c, [] {
+    stages.push_back({"ctfourier" + c,
+                      [] {
                         clear(wa.aux);
                         ctfourier();
-                      }, {}});
+                      },
+                      {}});
     stages.push_back({"closing the spectrum files" + c, close_spectrum_files, {}});
   }
-  stages.push_back({"cross_s", [] {
+  stages.push_back({"cross_s",
+                    [] {
                       clear(wa.work);
                       cross_s();
-                    }, {}});
+                    },
+                    {}});
   stages.push_back({"cross_g", cross_g, {}});
   stages.push_back({"h_functions", h_functions, {}});
-  stages.push_back({"reorder (impulse response)", [] {
+  stages.push_back({"reorder (impulse response)",
+                    [] {
                       open_slot(2, files::complex_impulse_h1, "w");
                       open_slot(3, files::impulse_h1, "w");
                       open_slot(4, files::temp2, "w");
                       clear(wa.aux);
                       reorder();
-                    }, {}});
+                    },
+                    {}});
   stages.push_back({"inverse_fourier", inverse_fourier, {}});
-  stages.push_back({"closing the impulse files", [] {
+  stages.push_back({"closing the impulse files",
+                    [] {
                       for (std::size_t k = 2; k <= 4; ++k) close_slot(k);
-                    }, {}});
+                    },
+                    {}});
   return stages;
 }
 
@@ -96,7 +106,8 @@ int main(int argc, char** argv) {
     for (Stage& stage : stages) {
       const auto start = std::chrono::steady_clock::now();
       stage.run();
-      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
       if (run > 0) stage.milliseconds.push_back(took.count());
     }
     textio::use_standard_console();

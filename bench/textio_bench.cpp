@@ -38,14 +38,9 @@ std::vector<double> general_doubles() {
   const double df = 1000.0 / 4096.0 / 3.0;
   for (std::size_t i = 0; i < v.size(); ++i) {
     switch (i % 3) {
-      case 0:
-        v[i] = static_cast<double>(i) * df;
-        break;
-      case 1:
-        v[i] = static_cast<double>(i) * 0.000123;
-        break;
-      default:
-        v[i] = unit(rng) / 7.0 * std::pow(10.0, static_cast<int>(rng() % 12) - 6);
+      case 0: v[i] = static_cast<double>(i) * df; break;
+      case 1: v[i] = static_cast<double>(i) * 0.000123; break;
+      default: v[i] = unit(rng) / 7.0 * std::pow(10.0, static_cast<int>(rng() % 12) - 6);
     }
   }
   return v;
@@ -58,14 +53,9 @@ std::vector<double> table_values() {
   std::vector<double> v(value_count);
   for (std::size_t i = 0; i < v.size(); ++i) {
     switch (i % 3) {
-      case 0:
-        v[i] = std::pow(10.0, unit(rng) * 8 - 4);
-        break;
-      case 1:
-        v[i] = unit(rng) * 360.0 - 180.0;
-        break;
-      default:
-        v[i] = unit(rng);
+      case 0: v[i] = std::pow(10.0, unit(rng) * 8 - 4); break;
+      case 1: v[i] = unit(rng) * 360.0 - 180.0; break;
+      default: v[i] = unit(rng);
     }
   }
   return v;

@@ -11,9 +11,7 @@ namespace vibfrf::examples {
 
 namespace {
 
-std::string hit_name(std::size_t hit) {
-  return "hit " + std::to_string(hit);
-}
+std::string hit_name(std::size_t hit) { return "hit " + std::to_string(hit); }
 
 std::string hit_count(std::size_t hits) {
   return hits == 1 ? "there is 1 hit" : "there are " + std::to_string(hits) + " hits";
@@ -25,9 +23,7 @@ double force_duration(const HitSeries& s) {
   return s.double_hit.hit != 0 ? s.double_hit.delay + pulse : pulse;
 }
 
-std::string values(std::size_t n) {
-  return std::to_string(n) + (n == 1 ? " value" : " values");
-}
+std::string values(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 
 std::string problem_with_shapes(const HitSeries& s) {
   if (s.shapes.empty()) return {};

@@ -16,22 +16,16 @@ namespace vibfrf::examples {
 double Mode::natural_frequency() const {
   return std::sqrt(stiffness / mass) / (2.0 * std::numbers::pi);
 }
-double Mode::damping_ratio() const {
-  return damping / (2.0 * std::sqrt(stiffness * mass));
-}
+double Mode::damping_ratio() const { return damping / (2.0 * std::sqrt(stiffness * mass)); }
 double Mode::damped_frequency() const {
   const double zeta = damping_ratio();
   return natural_frequency() * std::sqrt(1.0 - zeta * zeta);
 }
-double Mode::static_compliance() const {
-  return 1.0 / stiffness;
-}
+double Mode::static_compliance() const { return 1.0 / stiffness; }
 
 namespace {
 
-bool positive(double v) {
-  return std::isfinite(v) && v > 0.0;
-}
+bool positive(double v) { return std::isfinite(v) && v > 0.0; }
 
 std::string number(double v) {
   char text[32];
@@ -213,9 +207,7 @@ void write_rows(const std::filesystem::path& file, const std::string& header,
 
 }  // namespace
 
-std::string shortest_text(double v) {
-  return number(v);
-}
+std::string shortest_text(double v) { return number(v); }
 
 void write_record(const std::filesystem::path& file, const std::vector<double>& time,
                   const std::vector<double>& values) {

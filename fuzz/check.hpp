@@ -20,6 +20,6 @@ namespace vibfrf::fuzz {
 
 }  // namespace vibfrf::fuzz
 
-#define FUZZ_CHECK(condition, detail)                                              \
-  ((condition) ? static_cast<void>(0)                                                \
+#define FUZZ_CHECK(condition, detail) \
+  ((condition) ? static_cast<void>(0) \
                : ::vibfrf::fuzz::fail(#condition, __FILE__, __LINE__, (detail)))

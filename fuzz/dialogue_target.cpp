@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* spectrum_files[] = {"fft_1.out", "fft_half_1.out", "fft_full_1.out",
                                           "fft_2.out", "fft_half_2.out", "fft_full_2.out"};
-const std::string stop_line = "\n\n Standard input ended where a file name was expected; stopping. \n";
+const std::string stop_line =
+    "\n\n Standard input ended where a file name was expected; stopping. \n";
 
 struct UserDirectory {
   testing::TempDir scratch;
@@ -83,7 +84,8 @@ std::size_t check_refusals(const std::string& shown) {
   std::size_t channel_2_spectra = 0;
   const std::string failed = " Failed to open file: ";
   const std::string own = "it is one of the files this program writes";
-  for (std::size_t at = shown.find(failed); at != std::string::npos; at = shown.find(failed, at + 1)) {
+  for (std::size_t at = shown.find(failed); at != std::string::npos;
+       at = shown.find(failed, at + 1)) {
     const std::size_t reason = shown.find('\n', at) + 1;
     FUZZ_CHECK(starts_at(shown, reason, "   ("), shown);
     std::size_t next = shown.find('\n', reason) + 1;

@@ -75,8 +75,8 @@ bool contains(const std::string& text, const std::string& part) {
 }
 
 void check_against(const Expected& e, const std::string& shown) {
-  const std::string counts = "records " + std::to_string(e.records) + " loaded " +
-                             std::to_string(e.loaded) + "\n" + shown;
+  const std::string counts =
+      "records " + std::to_string(e.records) + " loaded " + std::to_string(e.loaded) + "\n" + shown;
   FUZZ_CHECK(!wa.streams[1].is_open(), counts);
   FUZZ_CHECK(wa.m == e.m && wa.m == (std::uint32_t{1} << wa.nstages), counts);
   FUZZ_CHECK(wa.m <= work_capacity && wa.ns <= wa.m && wa.ns == e.loaded, counts);
@@ -84,8 +84,8 @@ void check_against(const Expected& e, const std::string& shown) {
              counts);
   FUZZ_CHECK(contains(shown, "\n fscanf error ") == !e.first_read, counts);
   for (std::size_t k = 0; k < e.entries.size(); ++k) {
-    const bool same = std::bit_cast<std::uint64_t>(wa.work[k]) ==
-                      std::bit_cast<std::uint64_t>(e.entries[k]);
+    const bool same =
+        std::bit_cast<std::uint64_t>(wa.work[k]) == std::bit_cast<std::uint64_t>(e.entries[k]);
     FUZZ_CHECK(same, "entry " + std::to_string(k) + "\n" + counts);
   }
   if (e.loaded < 2) {

@@ -70,7 +70,9 @@ struct CLibrary {
   FILE* f;
   const std::string& text;
   int time_record(double* a, float* x) { return std::fscanf(f, " %lf %f ", a, x); }
-  int three_doubles(double* a, double* b, double* c) { return std::fscanf(f, "%lf %lf %lf", a, b, c); }
+  int three_doubles(double* a, double* b, double* c) {
+    return std::fscanf(f, "%lf %lf %lf", a, b, c);
+  }
   int whole_number(int* i) { return std::fscanf(f, "%d", i); }
   int one_double(double* a) { return std::fscanf(f, "%lf", a); }
   // A word may hold NUL bytes, so its length is not the C string's: it is the run of bytes that
@@ -92,7 +94,9 @@ struct CLibrary {
 struct Scanner {
   Stream& in;
   int time_record(double* a, float* x) { return textio::scan(in, " %lf %f ", a, x); }
-  int three_doubles(double* a, double* b, double* c) { return textio::scan(in, "%lf %lf %lf", a, b, c); }
+  int three_doubles(double* a, double* b, double* c) {
+    return textio::scan(in, "%lf %lf %lf", a, b, c);
+  }
   int whole_number(int* i) { return textio::scan(in, "%d", i); }
   int one_double(double* a) { return textio::scan(in, "%lf", a); }
   int word(std::string& out, std::size_t) { return textio::scan(in, "%s", &out); }
@@ -190,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Outcome> want_padded = wants[k];
   for (Outcome& o : want_padded) o.position += static_cast<long>(padded.size() - size);
   const auto got_padded = from_file(forms[k], path, padded.size(), want_padded);
-  FUZZ_CHECK(got_padded == want_padded, "through a file\n" + tell(forms[k], got_padded, want_padded));
+  FUZZ_CHECK(got_padded == want_padded,
+             "through a file\n" + tell(forms[k], got_padded, want_padded));
   return 0;
 }

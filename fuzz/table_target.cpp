@@ -19,9 +19,7 @@
 namespace vibfrf::fuzz {
 namespace {
 
-bool blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;

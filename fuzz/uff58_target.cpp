@@ -52,9 +52,7 @@ void check_consistent(const Uff58Record& r, const std::string& where) {
     FUZZ_CHECK(a->label.size() <= 20 && a->units.size() <= 20, where);
 }
 
-double single(double v) {
-  return static_cast<double>(static_cast<float>(v));
-}
+double single(double v) { return static_cast<double>(static_cast<float>(v)); }
 
 // Read back `got` from what was written of `wrote`, rounded to `digits` significant digits (0:
 // exactly); `to_single` when the value was stored in single precision.

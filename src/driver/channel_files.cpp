@@ -70,7 +70,8 @@ void open_channel_files() {
     print(console_out(), " Failed to open file: %s \n", slot_name(1));
     print(console_out(), "   (%s) \n", refusal.reason);
     if (open_spectra) {
-      for (std::size_t k = 2; k <= 4; ++k) print(console_out(), " File: %s opened. \n", slot_name(k));
+      for (std::size_t k = 2; k <= 4; ++k)
+        print(console_out(), " File: %s opened. \n", slot_name(k));
       for (std::size_t k = 2; k <= 4; ++k) close_slot(k);
     }
   }

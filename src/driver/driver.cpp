@@ -87,9 +87,11 @@ void print_summary() {
   print(out, "\n\n The format for the following output files is: ");
   print(out, "\n  freq (Hz)  real amp(units)  imaginary amp(units)\n");
   print(out, "\n\n Two-sided complex output data written to: \n");
-  for (const char* name : {files::sab, files::sba, files::saa, files::sbb}) print(out, "\n %s ", name);
+  for (const char* name : {files::sab, files::sba, files::saa, files::sbb})
+    print(out, "\n %s ", name);
   print(out, "\n\n One-sided complex output data written to: \n");
-  for (const char* name : {files::gab, files::gba, files::gaa, files::gbb}) print(out, "\n %s ", name);
+  for (const char* name : {files::gab, files::gba, files::gaa, files::gbb})
+    print(out, "\n %s ", name);
   print(out, "\n");
   print(out, "\n %s ", files::h1);
   print(out, "\n %s ", files::h2);

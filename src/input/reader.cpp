@@ -29,8 +29,7 @@ bool scan_record(textio::Stream& in, double& time) {
   return textio::scan(in, " %lf %f ", &time, textio::discard) >= 1;
 }
 
-void print_report(std::uint32_t records, double t_first, double t_last,
-                  const RecordStatistics& s) {
+void print_report(std::uint32_t records, double t_first, double t_last, const RecordStatistics& s) {
   textio::Stream& out = console_out();
   print(out, "\n samples= %ld ", records);
   print(out, "\n dt = %10.5g sec  sr= %12.6e samples/sec", s.dt, s.sr);

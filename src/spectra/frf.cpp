@@ -15,7 +15,8 @@ using textio::console_out;
 using textio::print;
 
 void write_magnitude_and_phase(textio::Stream& out, double freq, Line h, double degrees) {
-  print(out, "%12.5g %12.4g %12.4g \n", freq, std::sqrt(power(h)), std::atan2(h.im, h.re) * degrees);
+  print(out, "%12.5g %12.4g %12.4g \n", freq, std::sqrt(power(h)),
+        std::atan2(h.im, h.re) * degrees);
 }
 
 // H1 of line i into entry i of `work`, and its conjugate into the mirror entry limit − 1 − i.

@@ -36,7 +36,8 @@ struct DigitText {
 
   // The eight characters from `index` (0 to 9) on; past the sixteenth they are scratch.
   std::uint64_t from(int index) const {
-    return static_cast<std::uint64_t>(((static_cast<uint128>(second) << 64) | first) >> (8 * index));
+    return static_cast<std::uint64_t>(((static_cast<uint128>(second) << 64) | first) >>
+                                      (8 * index));
   }
   // The first digit, a point, and the next six digits: the head of the exponent notation.
   std::uint64_t head_with_point() const {
@@ -63,7 +64,8 @@ template <int P>
     second |= digits - first_eight * 10;
   }
   // The highest byte that is no '0' tells the last significant digit; "| 1" keeps one digit.
-  int kept = 8 - static_cast<int>(static_cast<unsigned>(std::countl_zero((first ^ ascii_zeros) | 1)) / 8);
+  int kept =
+      8 - static_cast<int>(static_cast<unsigned>(std::countl_zero((first ^ ascii_zeros) | 1)) / 8);
   if constexpr (P > 8) {
     if ((second & 0xFF) != '0') kept = 9;
   }

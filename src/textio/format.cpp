@@ -71,4 +71,3 @@ char* put_long(char* out, long v, int width) {
 }
 
 }  // namespace vibfrf::textio
-

@@ -53,9 +53,11 @@ inline bool table_e_15_6(double v, TableField& f) {
 // The fixed notation of %12.Pg, "-0.000ddddd" at its longest, built in a 128-bit word and moved
 // up behind the blanks: for the texts longer than eight characters.
 template <int P>
-[[gnu::noinline]] inline void long_fixed_field(const DigitText& t, int x, bool minus, TableField& f) {
+[[gnu::noinline]] inline void long_fixed_field(const DigitText& t, int x, bool minus,
+                                               TableField& f) {
   const int lead = 1 - x;  // "0." and the zeros before the first digit
-  uint128 text = low_bytes(0x3030303030302E30ULL, lead) | (low_bytes(t.first, t.kept) << (8 * lead));
+  uint128 text =
+      low_bytes(0x3030303030302E30ULL, lead) | (low_bytes(t.first, t.kept) << (8 * lead));
   int length = lead + t.kept;
   if (minus) {
     text = (text << 8) | '-';

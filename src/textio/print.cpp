@@ -32,15 +32,10 @@ void print_piecewise(Stream& out, const char* text, const Literal& lead, const F
     } else {
       char* at = out.reserve(max_number_chars);
       switch (f.conversion) {
-        case Conversion::integer:
-          at = put_long(at, args[i].integer, f.width);
-          break;
+        case Conversion::integer: at = put_long(at, args[i].integer, f.width); break;
         case Conversion::e_15_6:
-        case Conversion::e:
-          at = put_e(at, args[i].floating, f.width, f.precision);
-          break;
-        default:
-          at = put_g(at, args[i].floating, f.width, f.precision);
+        case Conversion::e: at = put_e(at, args[i].floating, f.width, f.precision); break;
+        default: at = put_g(at, args[i].floating, f.width, f.precision);
       }
       out.commit(at);
     }
@@ -98,7 +93,7 @@ inline char* put_table_number(char* at, double v, std::size_t column) {
   if constexpr (C == Conversion::e_15_6) {
     done = fast::table_e_15_6(v, field);
   } else {
-    done = fast::table_g_12<C == Conversion::g_12_4 ? 4 : 5>(v, field);
+    done = fast::table_g_12 < C == Conversion::g_12_4 ? 4 : 5 > (v, field);
   }
   if (!done) [[unlikely]] {  // inf, nan, or a rounding the fast path cannot tell
     if constexpr (C == Conversion::e_15_6) {
@@ -140,11 +135,13 @@ inline char* put_table_fields(char* at, const Field* fields, std::size_t first, 
 
 // The conversions of a table layout: that of its first field and that of the others.
 template <Layout L>
-constexpr Conversion first_conversion =
-    L == Layout::e_15_6 ? Conversion::e_15_6
-                        : (L == Layout::g_12_4 ? Conversion::g_12_4 : Conversion::g_12_5);
+constexpr Conversion first_conversion = L == Layout::e_15_6
+                                            ? Conversion::e_15_6
+                                            : (L == Layout::g_12_4 ? Conversion::g_12_4
+                                                                   : Conversion::g_12_5);
 template <Layout L>
-constexpr Conversion other_conversion = L == Layout::e_15_6 ? Conversion::e_15_6 : Conversion::g_12_4;
+constexpr Conversion other_conversion =
+    L == Layout::e_15_6 ? Conversion::e_15_6 : Conversion::g_12_4;
 
 // A literal as print_table_line takes it: up to 7 characters, and the length in the top byte.
 inline char* put_packed_literal(char* at, std::uint64_t literal) {
@@ -196,11 +193,11 @@ void print_table_line(Stream& out, std::uint64_t literal_a, std::uint64_t litera
 }
 
 // Every layout and count of numbers print() can call for.
-#define VIBFRF_TABLE_LINES(L)                                                                    \
-  template void print_table_line<L>(Stream&, std::uint64_t, double);                           \
-  template void print_table_line<L>(Stream&, std::uint64_t, std::uint64_t, double, double);    \
-  template void print_table_line<L>(Stream&, std::uint64_t, std::uint64_t, std::uint64_t,       \
-                                    double, double, double);
+#define VIBFRF_TABLE_LINES(L)                                                                     \
+  template void print_table_line<L>(Stream&, std::uint64_t, double);                              \
+  template void print_table_line<L>(Stream&, std::uint64_t, std::uint64_t, double, double);       \
+  template void print_table_line<L>(Stream&, std::uint64_t, std::uint64_t, std::uint64_t, double, \
+                                    double, double);
 VIBFRF_TABLE_LINES(Layout::e_15_6)
 VIBFRF_TABLE_LINES(Layout::g_12_4)
 VIBFRF_TABLE_LINES(Layout::g_12_5_then_g_12_4)
@@ -240,15 +237,9 @@ void print_fields(Stream& out, const FormatHead& head, const Field* fields, cons
           case Conversion::g_12_5:
             at = put_table_number<Conversion::g_12_5>(at, args[i].floating, i);
             break;
-          case Conversion::e:
-            at = put_e(at, args[i].floating, f.width, f.precision);
-            break;
-          case Conversion::g:
-            at = put_g(at, args[i].floating, f.width, f.precision);
-            break;
-          case Conversion::integer:
-            at = put_long(at, args[i].integer, f.width);
-            break;
+          case Conversion::e: at = put_e(at, args[i].floating, f.width, f.precision); break;
+          case Conversion::g: at = put_g(at, args[i].floating, f.width, f.precision); break;
+          case Conversion::integer: at = put_long(at, args[i].integer, f.width); break;
           case Conversion::text:  // not reached: a format with a %s has no line room
             break;
         }

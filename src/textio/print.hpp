@@ -125,7 +125,8 @@ constexpr std::uint64_t packed_literal(const Field& f) {
 }
 
 template <Layout L, class... Doubles, std::size_t... I>
-void print_table_line_of(Stream& out, const Field* fields, std::index_sequence<I...>, Doubles... v) {
+void print_table_line_of(Stream& out, const Field* fields, std::index_sequence<I...>,
+                         Doubles... v) {
   print_table_line<L>(out, packed_literal(fields[I])..., v...);
 }
 
@@ -192,7 +193,8 @@ class PrintFormat {
       switch (letter) {
         case 'e':
         case 'g':
-          if (k != detail::ArgKind::floating) detail::format_error("%e and %g take a floating value");
+          if (k != detail::ArgKind::floating)
+            detail::format_error("%e and %g take a floating value");
           break;
         case 'd':
           if (k != detail::ArgKind::integer) detail::format_error("%d takes an integer");
@@ -201,15 +203,17 @@ class PrintFormat {
           if (k != detail::ArgKind::text) detail::format_error("%s takes a text");
           has_text = true;
           break;
-        default:
-          detail::format_error("unsupported conversion");
+        default: detail::format_error("unsupported conversion");
       }
-      fields_[arg++] = {{}, detail::conversion_of(letter, width, precision),
-                        static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(precision)};
+      fields_[arg++] = {{},
+                        detail::conversion_of(letter, width, precision),
+                        static_cast<std::uint8_t>(width),
+                        static_cast<std::uint8_t>(precision)};
       room += max_number_chars;
     }
     if (arg != sizeof...(Args)) detail::format_error("more arguments than conversions");
-    head_.line_room = has_text || room + 8 > Stream::buffer_size ? 0 : static_cast<std::uint32_t>(room + 8);
+    head_.line_room =
+        has_text || room + 8 > Stream::buffer_size ? 0 : static_cast<std::uint32_t>(room + 8);
     head_.count = sizeof...(Args);
     head_.layout = detail::layout_of(head_, fields_.data());
   }
@@ -246,8 +250,7 @@ void print(Stream& out, const PrintFormat<std::decay_t<Args>...>& format, const 
             out, fields, Indices{}, static_cast<double>(args)...);
         out.end_of_print();
         return;
-      case detail::Layout::any:
-        break;
+      case detail::Layout::any: break;
     }
   }
   const detail::Arg packed[] = {detail::make_arg(args)..., detail::Arg{}};

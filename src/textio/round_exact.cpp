@@ -86,8 +86,7 @@ bool round_exact(std::uint64_t bits, int count, RoundedDecimal& out) {
   const uint128 high_product = static_cast<uint128>(m) * high.mantissa;
   const int low_shift = -(e + low.binary_exponent) - 64;
   const int high_shift = -(e + high.binary_exponent) - 64;
-  if (low_shift < 1 || low_shift > 63 || high_shift < 1 || high_shift > 63)
-    return false;
+  if (low_shift < 1 || low_shift > 63 || high_shift < 1 || high_shift > 63) return false;
   const std::uint64_t next_power =
       (static_cast<std::uint64_t>(low_product >> 64) >> low_shift) >= upper ? 1 : 0;
   const std::uint64_t mask = 0 - next_power;

@@ -203,7 +203,9 @@ ScanStatus read_int(Stream& in, int& out) {
   skip_blanks(in);
   if (in.peek() == end_mark) return ScanStatus::ended;
   std::string_view text;
-  if (!lex_item(in, [](auto& c) { return lex_integer(c); }, text)) return ScanStatus::mismatch;
+  if (!lex_item(
+          in, [](auto& c) { return lex_integer(c); }, text))
+    return ScanStatus::mismatch;
   out = int_value(text);
   return ScanStatus::assigned;
 }

@@ -54,7 +54,14 @@ std::size_t scan_number(std::string_view text, double& out);
 
 namespace detail {
 
-enum class Directive : unsigned char { space, int_value, double_value, float_value, word, discarded };
+enum class Directive : unsigned char {
+  space,
+  int_value,
+  double_value,
+  float_value,
+  word,
+  discarded
+};
 
 void scan_format_error(const char* why);  // reached only in constant evaluation
 
@@ -112,12 +119,13 @@ class ScanFormat {
       if (is_long) ++i;
       detail::Directive d = detail::Directive::space;
       if (i + 1 < N && text[i] == 'd' && !is_long) d = detail::Directive::int_value;
-      if (i + 1 < N && text[i] == 'f') d = is_long ? detail::Directive::double_value
-                                                   : detail::Directive::float_value;
+      if (i + 1 < N && text[i] == 'f')
+        d = is_long ? detail::Directive::double_value : detail::Directive::float_value;
       if (i + 1 < N && text[i] == 's' && !is_long) d = detail::Directive::word;
       if (d == detail::Directive::space) detail::scan_format_error("unsupported conversion");
       ++i;
-      const bool floating = d == detail::Directive::double_value || d == detail::Directive::float_value;
+      const bool floating =
+          d == detail::Directive::double_value || d == detail::Directive::float_value;
       if (arg >= sizeof...(Ptrs) ||
           (wanted[arg] != d && !(floating && wanted[arg] == detail::Directive::discarded)))
         detail::scan_format_error("conversion does not match its target");

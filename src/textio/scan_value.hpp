@@ -57,7 +57,7 @@ inline bool scaled_value(std::uint64_t m, int e10, T& out) {
   const std::uint64_t high = static_cast<std::uint64_t>(product >> 64);
   const std::uint64_t low = static_cast<std::uint64_t>(product);
   const int upper = static_cast<int>(high >> 63);  // P >= 2^127: its top bit is bit 63 of high
-  const int below = 64 - digits - 1 + upper;      // bits of high under the mantissa
+  const int below = 64 - digits - 1 + upper;       // bits of high under the mantissa
   const std::uint64_t half = std::uint64_t{1} << (below - 1);
   const std::uint64_t rest = high & (2 * half - 1);
   std::uint64_t mantissa = high >> below;  // the top `digits` bits, 2^(digits-1) and up

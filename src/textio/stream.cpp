@@ -196,8 +196,7 @@ bool Stream::flush() noexcept {
 }
 
 void Stream::make_room() {
-  if (!flush() && throws_on_write_error_)
-    throw FileError(FileError::Action::write, label_, error_);
+  if (!flush() && throws_on_write_error_) throw FileError(FileError::Action::write, label_, error_);
 }
 
 void Stream::write(const char* data, std::size_t n) {

@@ -132,8 +132,8 @@ class Stream {
   bool ended_ = false;
   bool throws_on_write_error_ = false;
   bool flush_each_print_ = false;
-  bool old_tail_ = false;         // the file may still hold old bytes past those written
-  std::uint64_t written_ = 0;     // bytes that reached the file
+  bool old_tail_ = false;      // the file may still hold old bytes past those written
+  std::uint64_t written_ = 0;  // bytes that reached the file
   int error_ = 0;
   std::string label_;
   std::string* sink_ = nullptr;

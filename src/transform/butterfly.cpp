@@ -26,7 +26,7 @@ Pair times(Pair y, Pair w) {
   const Pair w_re = __builtin_shufflevector(w, w, 0, 0, 2, 2);
   const Pair w_im = __builtin_shufflevector(w, w, 1, 1, 3, 3);
   const Pair y_swapped = __builtin_shufflevector(y, y, 1, 0, 3, 2);  // im, re, im, re
-  const Pair cross = y_swapped * w_im;                                 // y.im*w.im, y.re*w.im
+  const Pair cross = y_swapped * w_im;                               // y.im*w.im, y.re*w.im
   return y * w_re + cross * Pair{-1.0f, 1.0f, -1.0f, 1.0f};
 }
 
@@ -41,7 +41,8 @@ void build_twiddles(std::span<Complex> table, std::size_t length, double two_pi,
   const double direction = sign == Sign::forward ? -1.0 : 1.0;
   const auto entry = [&](std::size_t k) {
     const double angle = static_cast<double>(k) * two_pi / static_cast<double>(length);
-    return Complex{static_cast<float>(std::cos(angle)), static_cast<float>(direction * std::sin(angle))};
+    return Complex{static_cast<float>(std::cos(angle)),
+                   static_cast<float>(direction * std::sin(angle))};
   };
   if (length == 4) {
     table[0] = entry(0);

@@ -41,7 +41,8 @@ void ctfourier() {
     const double magnitude = std::sqrt(re * re + im * im);
     print(spectrum, "%15.6e %15.6e %15.6e \n", f, re, im);
     print(two_sided_magnitude, "%15.6e %15.6e \n", f, magnitude);
-    if (i < wa.m / 2) print(one_sided_magnitude, "%15.6e %15.6e \n", f, i == 0 ? magnitude : 2.0 * magnitude);
+    if (i < wa.m / 2)
+      print(one_sided_magnitude, "%15.6e %15.6e \n", f, i == 0 ? magnitude : 2.0 * magnitude);
   }
 }
 

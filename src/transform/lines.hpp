@@ -9,7 +9,7 @@ namespace vibfrf {
 
 struct SpectrumSettings {
   std::uint32_t m;
-  double df;             // Hz between lines
+  double df;  // Hz between lines
   double two_pi;
   double highpass;       // Hz: lines below it are cleared
   bool to_displacement;  // divide by (2πf)²: the acceleration channel

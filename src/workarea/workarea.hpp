@@ -26,22 +26,22 @@ struct WorkArea {
   std::array<Complex, work_capacity> work;
   std::array<Complex, aux_capacity> aux;
 
-  std::uint32_t channel;      // 1 force input, 2 acceleration response
-  std::int32_t mean_choice;   // 1 removes the mean
-  std::int32_t window_choice; // 2 applies the Hann window
-  double highpass;            // Hz; lines below it are cleared
+  std::uint32_t channel;       // 1 force input, 2 acceleration response
+  std::int32_t mean_choice;    // 1 removes the mean
+  std::int32_t window_choice;  // 2 applies the Hann window
+  double highpass;             // Hz; lines below it are cleared
   double pi;
   double two_pi;
-  std::uint32_t m;            // transform length, a power of two
-  std::uint32_t nstages;      // log2 of m
-  std::uint32_t ns;           // samples loaded for the transform
-  double ave;                 // mean of the record
-  double dt;                  // time step, s
-  double df;                  // frequency resolution, Hz
-  std::int32_t limit;         // lines of the two-sided spectra
-  std::int32_t limit2;        // lines of the one-sided spectra
-  double freq;                // frequency of the spectrum line just read
-  double freq2;               // the same, for channel b's line in the two-sided stage
+  std::uint32_t m;        // transform length, a power of two
+  std::uint32_t nstages;  // log2 of m
+  std::uint32_t ns;       // samples loaded for the transform
+  double ave;             // mean of the record
+  double dt;              // time step, s
+  double df;              // frequency resolution, Hz
+  std::int32_t limit;     // lines of the two-sided spectra
+  std::int32_t limit2;    // lines of the one-sided spectra
+  double freq;            // frequency of the spectrum line just read
+  double freq2;           // the same, for channel b's line in the two-sided stage
 
   std::array<textio::Stream, slot_count> streams;
   std::array<std::array<char, name_capacity>, slot_count> names;

@@ -56,7 +56,8 @@ TEST_P(Closing, EveryFileIsClosedOnceAfterAFailure) {
   TempDir dir;
   ScopedChdir here(dir.path());
   std::string record;
-  for (int k = 0; k < 64; ++k) record += std::to_string(k * 0.001) + " " + std::to_string(k % 7) + "\n";
+  for (int k = 0; k < 64; ++k)
+    record += std::to_string(k * 0.001) + " " + std::to_string(k % 7) + "\n";
   testing::write_file("force.txt", record);
   testing::write_file("accel.txt", record);
   if (GetParam().folder) {
@@ -78,18 +79,17 @@ TEST_P(Closing, EveryFileIsClosedOnceAfterAFailure) {
   reset_work_area();
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, Closing,
-                         ::testing::Values(Failure{"fft_half_1.out", false},
-                                           Failure{"cross_spectrum_sba.out", false},
-                                           Failure{"cross_spectrum_gaa.out", false},
-                                           Failure{"H1.out", false}, Failure{"impulse_h1.out", false},
-                                           Failure{"H2.out", true}),
-                         [](const auto& info) {
-                           std::string name = info.param.output;
-                           for (char& c : name)
-                             if (c == '.') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, Closing,
+    ::testing::Values(Failure{"fft_half_1.out", false}, Failure{"cross_spectrum_sba.out", false},
+                      Failure{"cross_spectrum_gaa.out", false}, Failure{"H1.out", false},
+                      Failure{"impulse_h1.out", false}, Failure{"H2.out", true}),
+    [](const auto& info) {
+      std::string name = info.param.output;
+      for (char& c : name)
+        if (c == '.') c = '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace vibfrf

@@ -14,22 +14,23 @@
 namespace vibfrf {
 namespace {
 
-using testing::read_file;
-using testing::run_program;
-using testing::RunResult;
-using testing::TempDir;
-using testing::write_file;
 using testing::accel_prompt;
 using testing::banner_and_questions;
 using testing::force_prompt;
 using testing::opened;
+using testing::read_file;
 using testing::refused_input;
+using testing::run_program;
+using testing::RunResult;
+using testing::TempDir;
+using testing::write_file;
 
 class Dialogue : public ::testing::Test {
  protected:
   Dialogue() {
     std::string record;
-    for (int i = 0; i < 16; ++i) record += std::to_string(i * 0.001) + " " + std::to_string(i % 4) + "\n";
+    for (int i = 0; i < 16; ++i)
+      record += std::to_string(i * 0.001) + " " + std::to_string(i % 4) + "\n";
     write_file(dir / "force.txt", record);
     write_file(dir / "accel.txt", record);
   }
@@ -105,9 +106,10 @@ TEST_F(Dialogue, UnusableInputIsReportedAndAskedForAgain) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_FALSE(r.timed_out);
     const std::string shown = row.name.substr(0, 259);
-    EXPECT_NE(r.transcript.find(force_prompt + refused_input(shown, row.reason, 1, row.names_an_output) +
-                                force_prompt + opened("force.txt", 1)),
-              std::string::npos)
+    EXPECT_NE(
+        r.transcript.find(force_prompt + refused_input(shown, row.reason, 1, row.names_an_output) +
+                          force_prompt + opened("force.txt", 1)),
+        std::string::npos)
         << r.transcript;
   }
 }

@@ -77,7 +77,7 @@ TEST(Analysis, ThousandPairsGiveHalfAndQuarterLengthFiles) {
   EXPECT_NE(r.transcript.find("\n nm1= 9  md2=256  ns=512 "), std::string::npos);
   EXPECT_NE(r.transcript.find("\n m= 512  nstages= 9 \n\n\n i=2 / 9 "), std::string::npos);
   EXPECT_NE(r.transcript.find("\n i=9 / 9 "), std::string::npos);
-  EXPECT_EQ(r.transcript.find("\n mean removal"), std::string::npos);    // answered 2
+  EXPECT_EQ(r.transcript.find("\n mean removal"), std::string::npos);     // answered 2
   EXPECT_EQ(r.transcript.find("\n Hanning window "), std::string::npos);  // answered 1
   EXPECT_EQ(r.transcript.find("Coherence error"), std::string::npos);
   expect_all_files(dir, 512, 512);
@@ -96,7 +96,8 @@ TEST(Analysis, LongestRecordIsTransformedWhole) {
   }
   write_file(dir / "force.txt", record(force, 1.0 / 1024));
   write_file(dir / "accel.txt", record(accel, 1.0 / 1024));
-  const RunResult r = run_program(dir.path(), "2 1 0 force.txt accel.txt\n", std::chrono::minutes(5));
+  const RunResult r =
+      run_program(dir.path(), "2 1 0 force.txt accel.txt\n", std::chrono::minutes(5));
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_NE(r.transcript.find("\n\n  262144 samples will be used for FFT\n"), std::string::npos);
   EXPECT_NE(r.transcript.find("\n nm1= 18  md2=131072  ns=262144 "), std::string::npos);

@@ -40,7 +40,8 @@ std::string many_records(int n) {
 
 void bad_file(const TempDir& dir, const std::string& bytes) { write_file(dir / "bad.txt", bytes); }
 
-const std::string stop_line = "\n\n Standard input ended where a file name was expected; stopping. \n";
+const std::string stop_line =
+    "\n\n Standard input ended where a file name was expected; stopping. \n";
 const std::string dt_error = "\n\n  1 samples will be used for FFT\n\n  dt error ";
 // A refused force file: the failure line shows the name as far as its buffer holds it.
 std::string refused(const std::string& name, const std::string& reason) {
@@ -60,6 +61,8 @@ struct Row {
 const std::vector<Row>& catalogue() {
   const std::string both_bad = "1 2 0 bad.txt bad.txt\n";
   const std::string refused_then_good = "1 2 0 bad.txt force.txt accel.txt\n";
+  // One row a line, so that the catalogue reads as a table.
+  // clang-format off
   static const std::vector<Row> rows = {
       {"EmptyFile", [](auto& d) { bad_file(d, ""); }, both_bad, {"\n fscanf error " + dt_error}, 0, 1, 1, 1},
       {"HeaderLine", [](auto& d) { bad_file(d, "time(sec) force(lbf)\n" + sixteen_records()); },
@@ -130,6 +133,7 @@ const std::vector<Row>& catalogue() {
       {"InputEndsAtForceFile", nullptr, "1 2 0\n", {banner_and_questions + force_prompt + stop_line}, 1, 16, 16, 16},
       {"InputEndsAtAccelerationFile", nullptr, "1 2 0 force.txt\n", {accel_prompt + stop_line}, 1, 16, 16, 16},
   };
+  // clang-format on
   return rows;
 }
 
@@ -158,7 +162,8 @@ TEST_P(BadInput, EndsWithItsStatusAndLosesNothing) {
   EXPECT_EQ(r.exit_status, row.status);
   EXPECT_EQ(r.errors, "");
   for (const std::string& text : row.shown)
-    EXPECT_NE(r.transcript.find(text), std::string::npos) << "[" << text << "] in\n" << r.transcript;
+    EXPECT_NE(r.transcript.find(text), std::string::npos) << "[" << text << "] in\n"
+                                                          << r.transcript;
   EXPECT_EQ(r.transcript.find("Press any key") != std::string::npos, row.status == 0);
 
   expect_unchanged(before, user_files(dir.path()));

@@ -10,10 +10,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -37,7 +37,8 @@ char* put_reference(char* out, double v, int width, int precision, char style) {
   std::snprintf(text, sizeof text, style == 'e' ? "%.*e" : "%.*g", precision, v);
   std::string s = text;
   const std::size_t e = s.find('e');
-  if (e != std::string::npos && s.size() - (e + 2) < 3) s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
+  if (e != std::string::npos && s.size() - (e + 2) < 3)
+    s.insert(e + 2, 3 - (s.size() - (e + 2)), '0');
   const std::size_t field = static_cast<std::size_t>(width);
   if (s.size() < field) s.insert(0, field - s.size(), ' ');
   std::memcpy(out, s.data(), s.size());
@@ -124,7 +125,8 @@ std::vector<Case> cases() {
   const auto decades = [](std::size_t k) {
     return (k % 2 ? -1.7 : 1.7) * std::pow(10.0, static_cast<double>(k % 61) - 30);
   };
-  all.push_back({"ties and carries", record(64, 16, 63, [](std::size_t k) { return k == 0 ? 64 * 3.1622 : 0.0; }),
+  all.push_back({"ties and carries",
+                 record(64, 16, 63, [](std::size_t k) { return k == 0 ? 64 * 3.1622 : 0.0; }),
                  record(64, 16, 63, decades), "2\n1\n0\n", "       1.062           10 ",
                  "cross_spectrum_saa.out"});
   // Times 1/1024 s apart: "%15.6e" of 3/1024 s = 0.0029296875 is a tie, "2.929688e-003". Tiny
@@ -138,8 +140,8 @@ std::vector<Case> cases() {
   // A force of negative zeros: "-0" reaches the files, its statistics are not finite, and H1
   // divides zero by zero.
   all.push_back({"negative zero and nan", record(16, 1.5, 15, [](std::size_t) { return -0.0; }),
-                 record(16, 1.5, 15, [](std::size_t k) { return k == 1 ? 1.0 : -0.0; }), "2\n1\n0\n",
-                 "-0.000000e+000", "fft_1.out"});
+                 record(16, 1.5, 15, [](std::size_t k) { return k == 1 ? 1.0 : -0.0; }),
+                 "2\n1\n0\n", "-0.000000e+000", "fft_1.out"});
   // A few thousand samples of two decaying modes and a drift, more than a power of two: the
   // statistics count them all, the transform takes 4096, and the last of those is at 16 s, so
   // that the line at 2.5625 Hz is a tie at four digits, "2.562", in every table. Each answer once.
@@ -153,8 +155,10 @@ std::vector<Case> cases() {
   const std::vector<Sample> force = record(4300, 16, 4095, modes(0.0));
   const std::vector<Sample> accel = record(4300, 16, 4095, modes(1.1));
   all.push_back({"long, mean and window", force, accel, "1\n2\n1.5\n", "       2.562 ", "H1.out"});
-  all.push_back({"long, high-pass", force, accel, "2\n1\n10\n", "       2.562 ", "cross_spectrum_gab.out"});
-  all.push_back({"long, negative high-pass", force, accel, "1\n1\n-5\n", "       2.562 ", "coherence.out"});
+  all.push_back(
+      {"long, high-pass", force, accel, "2\n1\n10\n", "       2.562 ", "cross_spectrum_gab.out"});
+  all.push_back(
+      {"long, negative high-pass", force, accel, "1\n1\n-5\n", "       2.562 ", "coherence.out"});
   return all;
 }
 
@@ -178,7 +182,8 @@ std::string reference_run(const std::filesystem::path& dir, const std::string& a
     textio::console_out().flush();
     transcript += "\nexit status " + std::to_string(status) + "\n";
     std::FILE* f = std::fopen(transcript_file.c_str(), "wb");
-    if (f == nullptr || std::fwrite(transcript.data(), 1, transcript.size(), f) != transcript.size())
+    if (f == nullptr ||
+        std::fwrite(transcript.data(), 1, transcript.size(), f) != transcript.size())
       ::_exit(101);
     std::fclose(f);
     ::_exit(0);
@@ -218,7 +223,8 @@ TEST(ByteIdentity, EveryFileAndTheTranscriptMatchTheSimpleConversions) {
         const std::size_t line_end = want.rfind('\n', at);
         const std::size_t line_start = line_end == std::string::npos ? 0 : line_end + 1;
         ADD_FAILURE() << name << " differs at byte " << at << ": program \""
-                      << got.substr(line_start, got.find('\n', at) - line_start) << "\", reference \""
+                      << got.substr(line_start, got.find('\n', at) - line_start)
+                      << "\", reference \""
                       << want.substr(line_start, want.find('\n', at) - line_start) << "\"";
       }
     }

@@ -56,7 +56,8 @@ const ImpactRun& run_impact(const examples::Mode& mode) {
   EXPECT_EQ(r.exit_status, 0) << r.transcript;
   EXPECT_EQ(r.transcript.find("Coherence error"), std::string::npos);
   ImpactRun& run = runs[key];
-  run = {read_table(dir / "H1_mp.out"), read_table(dir / "coherence.out"), read_table(dir / "impulse_h1.out"),
+  run = {read_table(dir / "H1_mp.out"), read_table(dir / "coherence.out"),
+         read_table(dir / "impulse_h1.out"),
          test.rate / static_cast<double>(test.samples - 1)};  // 1 / the span of the record
   return run;
 }
@@ -120,7 +121,9 @@ TEST_P(ImpactOnOneMode, ImpulseResponseIsTheSystemsOwnOverMinusDf) {
   const double fd = mode.damped_frequency();
   const double wd = 2 * pi * fd;
   const double start = 1 / (mode.mass * wd * run.df);  // the response's first amplitude, over df
-  const auto expected = [&](double t) { return -start * std::exp(-decay_rate * t) * std::sin(wd * t); };
+  const auto expected = [&](double t) {
+    return -start * std::exp(-decay_rate * t) * std::sin(wd * t);
+  };
   // Line by line, while the response is strong: the lines the high-pass cleared below 10 Hz
   // leave a slow ripple of a few per cent of the first amplitude, and nothing else differs.
   for (const auto& line : run.impulse) {
@@ -134,16 +137,19 @@ TEST_P(ImpactOnOneMode, ImpulseResponseIsTheSystemsOwnOverMinusDf) {
   for (std::size_t i = 1; i < run.impulse.size() && run.impulse[i][0] < 1.6 / decay_rate; ++i) {
     const double a = run.impulse[i - 1][1], b = run.impulse[i][1];
     if (run.impulse[i][0] > 1 / fd && a > 0 && b <= 0)
-      crossings.push_back(run.impulse[i - 1][0] + (run.impulse[i][0] - run.impulse[i - 1][0]) * a / (a - b));
+      crossings.push_back(run.impulse[i - 1][0] +
+                          (run.impulse[i][0] - run.impulse[i - 1][0]) * a / (a - b));
   }
   ASSERT_GE(crossings.size(), 8u);
-  const double period = (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
+  const double period =
+      (crossings.back() - crossings.front()) / static_cast<double>(crossings.size() - 1);
   EXPECT_NEAR(1 / period, fd, 0.005 * fd);
   double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
   for (std::size_t j = 0; j + 1 < crossings.size(); ++j) {
     const auto* peak = &run.impulse.front();
     for (const auto& line : run.impulse)
-      if (line[0] >= crossings[j] && line[0] < crossings[j + 1] && std::fabs(line[1]) > std::fabs((*peak)[1]))
+      if (line[0] >= crossings[j] && line[0] < crossings[j + 1] &&
+          std::fabs(line[1]) > std::fabs((*peak)[1]))
         peak = &line;
     const double x = (*peak)[0], y = std::log(std::fabs((*peak)[1]));
     sx += x, sy += y, sxx += x * x, sxy += x * y, n += 1;
@@ -155,11 +161,13 @@ TEST_P(ImpactOnOneMode, ImpulseResponseIsTheSystemsOwnOverMinusDf) {
 // Lightly damped systems whose resonance lies well inside the band and whose response dies out
 // well within the four-second record.
 INSTANTIATE_TEST_SUITE_P(Systems, ImpactOnOneMode,
-                         ::testing::Values(examples::Mode{1.0, 3.95e5, 25.0},   // 100 Hz, 2 %
-                                           examples::Mode{0.5, 7.9e5, 25.0},    // 200 Hz, 2 %
-                                           examples::Mode{0.2, 7.9e5, 15.0}),   // 316 Hz, 1.9 %
+                         ::testing::Values(examples::Mode{1.0, 3.95e5, 25.0},  // 100 Hz, 2 %
+                                           examples::Mode{0.5, 7.9e5, 25.0},   // 200 Hz, 2 %
+                                           examples::Mode{0.2, 7.9e5, 15.0}),  // 316 Hz, 1.9 %
                          [](const auto& info) {
-                           return "fn" + std::to_string(std::lround(info.param.natural_frequency())) + "Hz";
+                           return "fn" +
+                                  std::to_string(std::lround(info.param.natural_frequency())) +
+                                  "Hz";
                          });
 
 }  // namespace

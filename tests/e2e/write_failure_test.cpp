@@ -35,7 +35,8 @@ class WriteFailure : public ::testing::TestWithParam<Row> {
  protected:
   WriteFailure() {
     std::string record;
-    for (int k = 0; k < 32; ++k) record += std::to_string(k * 0.002) + " " + std::to_string(k % 5) + "\n";
+    for (int k = 0; k < 32; ++k)
+      record += std::to_string(k * 0.002) + " " + std::to_string(k % 5) + "\n";
     write_file(dir / "force.txt", record);
     write_file(dir / "accel.txt", record);
     write_file(dir / "notes.txt", "hammer tip: medium\n");
@@ -59,10 +60,10 @@ TEST_P(WriteFailure, NamesTheFileStopsWithStatusTwoAndKeepsTheUsersFiles) {
   EXPECT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.exit_status, 2);
-  const std::string told = row.failure == Failure::folder
-                               ? "\n\n Cannot open file: " + std::string(row.output) + " (Is a directory) \n"
-                               : "\n\n Cannot write file: " + std::string(row.output) +
-                                     " (No space left on device) \n";
+  const std::string told =
+      row.failure == Failure::folder
+          ? "\n\n Cannot open file: " + std::string(row.output) + " (Is a directory) \n"
+          : "\n\n Cannot write file: " + std::string(row.output) + " (No space left on device) \n";
   const std::string ending = told + " Stopping: the results are incomplete. \n";
   ASSERT_GE(r.transcript.size(), ending.size()) << r.transcript;
   EXPECT_EQ(r.transcript.substr(r.transcript.size() - ending.size()), ending) << r.transcript;
@@ -79,17 +80,18 @@ TEST_P(WriteFailure, NamesTheFileStopsWithStatusTwoAndKeepsTheUsersFiles) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outputs, WriteFailure,
-    ::testing::Values(Row{"fft_1.out", Failure::full_disk}, Row{"fft_full_2.out", Failure::full_disk},
-                      Row{"cross_spectrum_saa.out", Failure::full_disk},
-                      Row{"cross_spectrum_gab.out", Failure::full_disk}, Row{"H1.out", Failure::full_disk},
-                      Row{"coherence.out", Failure::full_disk},
-                      Row{"complex_impulse_h1.out", Failure::full_disk},
-                      Row{"impulse_h1.out", Failure::full_disk}, Row{"fft_2.out", Failure::folder},
-                      Row{"cross_spectrum_sba.out", Failure::folder}, Row{"H2_mp.out", Failure::folder},
-                      Row{"impulse_h1.out", Failure::folder}, Row{"temp2.out", Failure::folder}),
+    ::testing::Values(
+        Row{"fft_1.out", Failure::full_disk}, Row{"fft_full_2.out", Failure::full_disk},
+        Row{"cross_spectrum_saa.out", Failure::full_disk},
+        Row{"cross_spectrum_gab.out", Failure::full_disk}, Row{"H1.out", Failure::full_disk},
+        Row{"coherence.out", Failure::full_disk}, Row{"complex_impulse_h1.out", Failure::full_disk},
+        Row{"impulse_h1.out", Failure::full_disk}, Row{"fft_2.out", Failure::folder},
+        Row{"cross_spectrum_sba.out", Failure::folder}, Row{"H2_mp.out", Failure::folder},
+        Row{"impulse_h1.out", Failure::folder}, Row{"temp2.out", Failure::folder}),
     [](const auto& info) {
-      std::string name = std::string(info.param.failure == Failure::folder ? "Folder_" : "FullDisk_") +
-                         info.param.output;
+      std::string name =
+          std::string(info.param.failure == Failure::folder ? "Folder_" : "FullDisk_") +
+          info.param.output;
       for (char& c : name)
         if (c == '.') c = '_';
       return name;
@@ -115,7 +117,8 @@ TEST(ReadFailure, TimeHistoryThatCannotBeReadStopsWithStatusTwo) {
 TEST(WriteFailure, EmptyTemp2LinkedToAFullDiskIsNoFailure) {
   TempDir dir;
   std::string record;
-  for (int k = 0; k < 8; ++k) record += std::to_string(k * 0.25) + " " + std::to_string(k % 3) + "\n";
+  for (int k = 0; k < 8; ++k)
+    record += std::to_string(k * 0.25) + " " + std::to_string(k % 3) + "\n";
   write_file(dir / "force.txt", record);
   write_file(dir / "accel.txt", record);
   fs::create_symlink("/dev/full", dir / "temp2.out");

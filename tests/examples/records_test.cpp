@@ -37,12 +37,20 @@ TEST(ProblemWith, RefusesWhatCannotBeGenerated) {
       {"negative stiffness", [](ImpactTest& t) { t.modes[0].stiffness = -1; }, "stiffness"},
       {"no damping", [](ImpactTest& t) { t.modes[0].damping = 0; }, "damping"},
       // ζ = 400 / (2 sqrt(4 × 1e4)) = 1
-      {"critical damping", [](ImpactTest& t) { t.modes[0] = {4, 1e4, 400}; }, "underdamped"},
+      {"critical damping",
+       [](ImpactTest& t) {
+         t.modes[0] = {4, 1e4, 400};
+       },
+       "underdamped"},
       {"second mode overdamped",
-       [](ImpactTest& t) { t.modes.push_back({1, 100, 30}); },
+       [](ImpactTest& t) {
+         t.modes.push_back({1, 100, 30});
+       },
        "mode 2: the damping ratio is 1.5"},
       {"natural frequency beyond double",
-       [](ImpactTest& t) { t.modes[0] = {1e-300, 1e300, 1}; },
+       [](ImpactTest& t) {
+         t.modes[0] = {1e-300, 1e300, 1};
+       },
        "range"},
       {"zero rate", [](ImpactTest& t) { t.rate = 0; }, "sample rate"},
       {"infinite rate", [](ImpactTest& t) { t.rate = inf; }, "sample rate"},
@@ -52,15 +60,17 @@ TEST(ProblemWith, RefusesWhatCannotBeGenerated) {
       {"no force", [](ImpactTest& t) { t.force_peak = 0; }, "peak force"},
       {"no pulse", [](ImpactTest& t) { t.pulse_length = 0; }, "pulse length"},
       {"negative delay", [](ImpactTest& t) { t.delay = -1e-3; }, "delay"},
-      {"pulse under two samples",
-       [](ImpactTest& t) { t.pulse_length = 1.999 / t.rate; },
+      {"pulse under two samples", [](ImpactTest& t) { t.pulse_length = 1.999 / t.rate; },
        "two sample intervals"},
       {"pulse of two samples exactly", [](ImpactTest& t) { t.pulse_length = 2 / t.rate; }, ""},
       {"pulse past the record",
        [](ImpactTest& t) { t.delay = (t.samples - 1) / t.rate - t.pulse_length / 2; },
        "after the last sample"},
       {"pulse ending on the last sample",
-       [](ImpactTest& t) { t.pulse_length = 0.5; t.delay = (t.samples - 1) / t.rate - 0.5; },
+       [](ImpactTest& t) {
+         t.pulse_length = 0.5;
+         t.delay = (t.samples - 1) / t.rate - 0.5;
+       },
        ""},
       {"negative noise", [](ImpactTest& t) { t.noise_accel = -0.1; }, "noise"},
       {"noise not a number", [](ImpactTest& t) { t.noise_force = nan; }, "noise"},

@@ -69,9 +69,7 @@ ImpactTest test_of(const System& s) {
   return test;
 }
 
-double pulse_end(const ImpactTest& test) {
-  return test.delay + test.pulse_length;
-}
+double pulse_end(const ImpactTest& test) { return test.delay + test.pulse_length; }
 
 double shortest_period(const ImpactTest& test) {
   double shortest = test.pulse_length;

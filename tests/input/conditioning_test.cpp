@@ -16,7 +16,8 @@ const double scale = std::sqrt(8.0 / 3.0);
 
 TEST(HannWeight, EightPointsAreThePeriodicWindowScaled) {
   const double r2 = std::sqrt(2.0);
-  const double expected[8] = {0, (2 - r2) / 4, 0.5, (2 + r2) / 4, 1, (2 + r2) / 4, 0.5, (2 - r2) / 4};
+  const double expected[8] = {0, (2 - r2) / 4, 0.5, (2 + r2) / 4,
+                              1, (2 + r2) / 4, 0.5, (2 - r2) / 4};
   for (std::uint32_t k = 0; k < 8; ++k) {
     SCOPED_TRACE(k);
     EXPECT_NEAR(hann_weight(k, 8, pi), scale * expected[k], 1e-15);

@@ -77,10 +77,12 @@ TEST_F(Reader, TooShortRecordsGiveTheDtErrorAndKeepTheStatistics) {
       {"one record", "0 1\n",
        "\n\n reading time history \n\n  1 samples will be used for FFT\n\n  dt error ", 1},
       {"empty", "",
-       "\n\n reading time history \n fscanf error \n\n  1 samples will be used for FFT\n\n  dt error ",
+       "\n\n reading time history \n fscanf error \n\n  1 samples will be used for FFT\n\n  dt "
+       "error ",
        0},
       {"header line", "time force\n0 1\n1 2\n",
-       "\n\n reading time history \n fscanf error \n\n  1 samples will be used for FFT\n\n  dt error ",
+       "\n\n reading time history \n fscanf error \n\n  1 samples will be used for FFT\n\n  dt "
+       "error ",
        0},
   };
   for (const ShortRecord& row : rows) {
@@ -160,7 +162,8 @@ TEST_F(Reader, TextInTheAmplitudeEndsTheRecordAfterThatTime) {
 
 TEST_F(Reader, AtMost262144RecordsAreRead) {
   std::string content;
-  for (int i = 0; i < 300000; ++i) content += std::to_string(i) + " " + std::to_string(i % 3) + "\n";
+  for (int i = 0; i < 300000; ++i)
+    content += std::to_string(i) + " " + std::to_string(i % 3) + "\n";
   const std::string shown = read(content);
   EXPECT_EQ(wa.m, 262144u);
   EXPECT_EQ(wa.nstages, 18u);

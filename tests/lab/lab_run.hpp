@@ -11,7 +11,8 @@ namespace vibfrf::testing {
 
 inline std::filesystem::path lab_program() { return VIBFRF_LAB_PROGRAM; }
 
-inline RunResult run_lab(const std::filesystem::path& dir, const std::vector<std::string>& arguments,
+inline RunResult run_lab(const std::filesystem::path& dir,
+                         const std::vector<std::string>& arguments,
                          std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
   return run_command(dir, lab_program(), arguments, {}, timeout);
 }

@@ -43,8 +43,10 @@ TEST_F(CrossS, CopyOfOneChannelGivesItsAutoSpectrumThrice) {
 
 TEST_F(CrossS, CrossSpectraAreConjugateProducts) {
   run("5 1 2\n", "5 3 -4\n");  // A = 1 + 2j, B = 3 − 4j
-  EXPECT_EQ(read_file("cross_spectrum_sab.out"), "           5           -5          -10 \n");  // conj(A)·B
-  EXPECT_EQ(read_file("cross_spectrum_sba.out"), "           5           -5           10 \n");  // its conjugate
+  EXPECT_EQ(read_file("cross_spectrum_sab.out"),
+            "           5           -5          -10 \n");  // conj(A)·B
+  EXPECT_EQ(read_file("cross_spectrum_sba.out"),
+            "           5           -5           10 \n");  // its conjugate
   EXPECT_EQ(read_file("cross_spectrum_saa.out"), "           5            5            0 \n");
   EXPECT_EQ(read_file("cross_spectrum_sbb.out"), "           5           25            0 \n");
 }
@@ -66,7 +68,8 @@ TEST_F(CrossS, FrequencySynchTest) {
     SCOPED_TRACE(row.label);
     const std::string shown = run("0 1 0\n100 1 0\n200 1 0\n", row.b);
     EXPECT_EQ(wa.limit, row.limit);
-    EXPECT_EQ(shown.find("\n\n Frequency synch error. \n\n") != std::string::npos, row.error) << shown;
+    EXPECT_EQ(shown.find("\n\n Frequency synch error. \n\n") != std::string::npos, row.error)
+        << shown;
     EXPECT_EQ(read_table("cross_spectrum_sbb.out").size(), static_cast<std::size_t>(row.limit));
     EXPECT_NE(shown.find("\n limit = " + std::to_string(row.limit) + " "), std::string::npos);
   }

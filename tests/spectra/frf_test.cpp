@@ -62,7 +62,7 @@ TEST_F(HFunctions, MirrorLayoutForEvenLimit) {
   EXPECT_EQ(shown, "\n h_functions \n limit2 = 4 ");
   EXPECT_EQ(wa.work[0].re, 0.0f);  // line 0 is zero
   EXPECT_EQ(wa.work[7].re, 0.0f);  // and so is its mirror
-  for (int i = 1; i < 4; ++i) {  // H1 = Gab/Gaa = B when A = 1
+  for (int i = 1; i < 4; ++i) {    // H1 = Gab/Gaa = B when A = 1
     EXPECT_EQ(wa.work[i].re, static_cast<float>(i + 1)) << i;
     EXPECT_EQ(wa.work[i].im, static_cast<float>(-2 * i)) << i;
     EXPECT_EQ(wa.work[7 - i].re, static_cast<float>(i + 1)) << i;

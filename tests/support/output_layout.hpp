@@ -45,7 +45,8 @@ inline void expect_layout(const std::filesystem::path& file, std::size_t count,
       if (text.size() > static_cast<std::size_t>(f.width)) {
         EXPECT_NE(text[0], ' ') << "padded beyond its width: " << file << ": " << line;
       }
-      EXPECT_TRUE(std::regex_match(text, f.style == 'e' ? e_field : g_field)) << file << ": [" << text << "]";
+      EXPECT_TRUE(std::regex_match(text, f.style == 'e' ? e_field : g_field))
+          << file << ": [" << text << "]";
       at = end + 1;
     }
     EXPECT_EQ(line.substr(at), tail) << file << ": " << line;

@@ -80,8 +80,8 @@ RunResult run_command(const std::filesystem::path& dir, const std::filesystem::p
       }
     }
     if (to_child >= 0 && fds[2].revents != 0) {
-      const ssize_t n = ::write(to_child, standard_input.data() + written,
-                                standard_input.size() - written);
+      const ssize_t n =
+          ::write(to_child, standard_input.data() + written, standard_input.size() - written);
       if (n > 0) written += static_cast<std::size_t>(n);
       if (n < 0 && errno != EAGAIN && errno != EINTR) written = standard_input.size();
       if (written == standard_input.size()) {

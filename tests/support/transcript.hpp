@@ -29,8 +29,8 @@ inline const std::string accel_prompt = "\n\n Please enter the acceleration resp
 // The open reports of a channel's three spectrum files, in slot order.
 inline std::string spectrum_files_opened(int channel) {
   const std::string c = std::to_string(channel);
-  return " File: fft_" + c + ".out opened. \n File: fft_half_" + c + ".out opened. \n File: fft_full_" +
-         c + ".out opened. \n";
+  return " File: fft_" + c + ".out opened. \n File: fft_half_" + c +
+         ".out opened. \n File: fft_full_" + c + ".out opened. \n";
 }
 
 // The four open reports of a channel whose input file is `input`.

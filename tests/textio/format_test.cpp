@@ -26,8 +26,8 @@ struct Conversion {
 
 std::string put(Conversion c, double v) {
   char out[max_number_chars];
-  char* end = c.style == 'e' ? put_e(out, v, c.width, c.precision)
-                             : put_g(out, v, c.width, c.precision);
+  char* end =
+      c.style == 'e' ? put_e(out, v, c.width, c.precision) : put_g(out, v, c.width, c.precision);
   return std::string(out, end);
 }
 
@@ -64,11 +64,11 @@ TEST(Format, MatchesLiteralTexts) {
       {{'e', 12, 6}, -2.5e-10, "-2.500000e-010"},
       {{'g', 12, 4}, 0.0001234, "   0.0001234"},
       {{'g', 12, 4}, 1.234e-5, "  1.234e-005"},
-      {{'g', 12, 4}, 9.99995, "          10"},      // rounds up into a new digit
-      {{'g', 12, 4}, 99995.0, "      1e+005"},      // ... and into exponent notation
-      {{'g', 12, 4}, 9999.4, "        9999"},       // the largest fixed value
-      {{'g', 12, 4}, 12345.0, "  1.234e+004"},      // a tie, to even
-      {{'g', 12, 4}, 0.00009999, "  9.999e-005"},   // just below the fixed range
+      {{'g', 12, 4}, 9.99995, "          10"},       // rounds up into a new digit
+      {{'g', 12, 4}, 99995.0, "      1e+005"},       // ... and into exponent notation
+      {{'g', 12, 4}, 9999.4, "        9999"},        // the largest fixed value
+      {{'g', 12, 4}, 12345.0, "  1.234e+004"},       // a tie, to even
+      {{'g', 12, 4}, 0.00009999, "  9.999e-005"},    // just below the fixed range
       {{'g', 12, 4}, 0.0000999951, "      0.0001"},  // rounds up into it
       {{'g', 12, 4}, 0.0, "           0"},
       {{'g', 12, 4}, -0.0, "          -0"},
@@ -127,9 +127,7 @@ enum class Family {
   subnormal,          // below the least normal double
 };
 
-int digits_of(Conversion c) {
-  return c.style == 'e' ? c.precision + 1 : std::max(c.precision, 1);
-}
+int digits_of(Conversion c) { return c.style == 'e' ? c.precision + 1 : std::max(c.precision, 1); }
 
 double nudge(double v, std::mt19937_64& rng) {
   const std::int64_t ulps = static_cast<std::int64_t>(rng() % 7) - 3;
@@ -164,8 +162,7 @@ double draw(Family family, int digits, std::mt19937_64& rng) {
   switch (family) {
     case Family::widened_float:
       return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
-    case Family::any_double:
-      return std::bit_cast<double>(rng());
+    case Family::any_double: return std::bit_cast<double>(rng());
     case Family::short_decimal: {
       const double v = static_cast<double>(rng() % 100000000) *
                        std::pow(10.0, static_cast<int>(rng() % 40) - 24);
@@ -177,10 +174,8 @@ double draw(Family family, int digits, std::mt19937_64& rng) {
       const double v = (rng() & 1) ? power : power * (1.0 - 0.5 * std::pow(10.0, -digits));
       return sign * nudge(v, rng);
     }
-    case Family::exact_tie:
-      return sign * exact_tie(digits, rng);
-    case Family::subnormal:
-      return sign * std::bit_cast<double>(rng() >> (12 + rng() % 52));
+    case Family::exact_tie: return sign * exact_tie(digits, rng);
+    case Family::subnormal: return sign * std::bit_cast<double>(rng() >> (12 + rng() % 52));
   }
   return 0;
 }

@@ -32,7 +32,8 @@ TEST_F(PrintTest, CountsNamesAndLiteralText) {
   print(out, "\n nm1= %ld  md2=%ld  ns=%ld ", 18u, m / 2, m);
   print(out, " File: %s opened. \n", name.data());
   print(out, "\n limit2 = %ld ", -3);
-  EXPECT_EQ(written(), "\n nm1= 18  md2=131072  ns=262144  File: fft_1.out opened. \n\n limit2 = -3 ");
+  EXPECT_EQ(written(),
+            "\n nm1= 18  md2=131072  ns=262144  File: fft_1.out opened. \n\n limit2 = -3 ");
 }
 
 TEST_F(PrintTest, GeneralNotationWithMixedWidths) {

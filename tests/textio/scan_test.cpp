@@ -34,11 +34,11 @@ TEST(Scan, OneDouble) {
       {"  1.5e3 x", 1, 1500.0, " x"},
       {"+.5", 1, 0.5, ""},
       {"-7", 1, -7.0, ""},
-      {"1e", 1, 1.0, ""},        // the 'e' is taken and the number is what precedes it
+      {"1e", 1, 1.0, ""},  // the 'e' is taken and the number is what precedes it
       {"1e+x", 1, 1.0, "x"},
       {"1.2.3", 1, 1.2, ".3"},
       {"0x1.8p1 ", 1, 3.0, " "},
-      {"0x.g", 1, 0.0, "g"},     // only the "0" converts
+      {"0x.g", 1, 0.0, "g"},  // only the "0" converts
       {"INF", 1, inf, ""},
       {"-Infinity;", 1, -inf, ";"},
       {"infx", 1, inf, "x"},
@@ -47,8 +47,8 @@ TEST(Scan, OneDouble) {
       {"4e-320", 1, 4e-320, ""},
       {"abc", 0, 0, "abc"},
       {"e5", 0, 0, "e5"},
-      {"-x", 0, 0, "x"},         // the sign is gone
-      {"infix", 0, 0, ""},       // scanf reads the mismatching letter too
+      {"-x", 0, 0, "x"},    // the sign is gone
+      {"infix", 0, 0, ""},  // scanf reads the mismatching letter too
       {"0xg", 0, 0, "g"},
       {".", 0, 0, ""},
       {"", scan_eof, 0, ""},
@@ -158,9 +158,9 @@ TEST(Scan, ItemLongerThanTheBufferThroughAFile) {
 // Text made of the pieces that numbers and their failures are made of.
 std::string random_text(std::mt19937_64& rng) {
   static const std::vector<std::string> pieces = {
-      "0", "1", "7", "9", "12", "3.25", ".", "-", "+", "e", "E", "e-", "e+", "x", "X", "0x",
-      "p", "P", "a", "f", "inf", "INF", "inity", "nan", "NaN", "n", "i", " ", "  ", "\n", "\r\n",
-      "\t", "1e400", "1e-400", "4e-320", "3.4028236e38", "0x1p-150", "g", "(", ",", "\v", "\f",
+      "0", "1", "7", "9", "12", "3.25", ".", "-", "+", "e", "E", "e-", "e+", "x", "X", "0x", "p",
+      "P", "a", "f", "inf", "INF", "inity", "nan", "NaN", "n", "i", " ", "  ", "\n", "\r\n", "\t",
+      "1e400", "1e-400", "4e-320", "3.4028236e38", "0x1p-150", "g", "(", ",", "\v", "\f",
       "1.000000059604644775390625", "99999999999999999999", "2147483648", "-2147483649",
       // Where the one-step conversion stops: long mantissas, leading zeros, 2^53 + 1 and 2^24 + 1,
       // and exponents at and beyond 10^22 (double) and 10^10 (float).
@@ -175,8 +175,8 @@ std::string random_text(std::mt19937_64& rng) {
 
 TEST(ScanAgainstCLibrary, RandomTextsForEveryFormat) {
   std::mt19937_64 rng(42);
-  for (Form form : {Form::time_record, Form::three_doubles, Form::whole_number, Form::one_double,
-                    Form::word}) {
+  for (Form form :
+       {Form::time_record, Form::three_doubles, Form::whole_number, Form::one_double, Form::word}) {
     int failures = 0;
     for (int i = 0; i < 60000 && failures < 10; ++i) {
       const std::string text = random_text(rng);
@@ -297,8 +297,9 @@ TEST(ScanAgainstCLibrary, EveryByteInEveryPlaceOfTheTablesNumbers) {
 // the same amplitude after it; on texts of number pieces and on the program's own records.
 TEST(Scan, DiscardedTimeReadsWhatAConvertedOneReads) {
   std::mt19937_64 rng(5);
-  std::vector<std::string> texts = {"", " ", "1e+x 2", "abc", "inf 3", "-nan 4", "0x1p3 5",
-                                    "1.5", "5 x", "0x 1", ". 2", "1.0e-003 -2.5e+001\n"};
+  std::vector<std::string> texts = {"",      " ",      "1e+x 2",  "abc",
+                                    "inf 3", "-nan 4", "0x1p3 5", "1.5",
+                                    "5 x",   "0x 1",   ". 2",     "1.0e-003 -2.5e+001\n"};
   for (int i = 0; i < 20000; ++i) texts.push_back(random_text(rng));
   for (int i = 0; i < 2000; ++i) texts.push_back(random_number(rng) + " " + random_number(rng));
   for (const std::string& text : texts) {
@@ -326,9 +327,10 @@ TEST(Scan, DiscardedTimeReadsWhatAConvertedOneReads) {
 // on for more than a number's length (the usual case, read without end checks).
 TEST(ScanNumber, TakesWhatTheStreamConversionTakes) {
   std::mt19937_64 rng(11);
-  std::vector<std::string> texts = {"1.5e3,x", "+.5", "-7;", "1e", "1e+x", "1.2.3", "0x1.8p1",
-                                    "INF", "-Infinity", "nan", "1e400", "-1e-400", "abc", "e5",
-                                    "-x", ".", "", "1.234567e-003", "9.999e+002\t"};
+  std::vector<std::string> texts = {"1.5e3,x", "+.5",     "-7;",           "1e",          "1e+x",
+                                    "1.2.3",   "0x1.8p1", "INF",           "-Infinity",   "nan",
+                                    "1e400",   "-1e-400", "abc",           "e5",          "-x",
+                                    ".",       "",        "1.234567e-003", "9.999e+002\t"};
   for (int i = 0; i < 2000; ++i) texts.push_back(random_number(rng) + ",");
   for (const std::string& number : texts) {
     Stream in;

@@ -81,14 +81,15 @@ TEST(ScanAgainstCLibrary, NumbersNextToRoundingMidpoints) {
         const std::uint64_t bits = (rng() % 0x7FE0000000000000ULL) + 0x0010000000000000ULL;
         const double low = std::bit_cast<double>(bits);
         const long double middle = (static_cast<long double>(low) +
-                                    static_cast<long double>(std::nextafter(low, INFINITY))) / 2;
+                                    static_cast<long double>(std::nextafter(low, INFINITY))) /
+                                   2;
         std::snprintf(number, sizeof number, "%.*Le", precision, middle);
       } else {
         // A float's midpoint, exact in double, read by the float conversion of the time record.
         const std::uint32_t bits = static_cast<std::uint32_t>(rng() % 0x7F000000U) + 0x00800000U;
         const float low = std::bit_cast<float>(bits);
-        const double middle = (static_cast<double>(low) +
-                               static_cast<double>(std::nextafter(low, INFINITY))) / 2;
+        const double middle =
+            (static_cast<double>(low) + static_cast<double>(std::nextafter(low, INFINITY))) / 2;
         std::snprintf(number, sizeof number, "%.*e", precision, middle);
       }
       text += number;
@@ -97,7 +98,8 @@ TEST(ScanAgainstCLibrary, NumbersNextToRoundingMidpoints) {
     for (Form form : {Form::one_double, Form::time_record}) {
       const auto want = c_library(form, text);
       const auto got = ours(form, text);
-      ASSERT_EQ(show(got), show(want)) << "form " << static_cast<int>(form) << " text \"" << text << "\"";
+      ASSERT_EQ(show(got), show(want))
+          << "form " << static_cast<int>(form) << " text \"" << text << "\"";
     }
   }
 }
@@ -108,14 +110,12 @@ TEST(ScanAgainstCLibrary, TheTablesTexts) {
   std::mt19937_64 rng(17);
   const auto value = [&rng]() {
     switch (rng() % 4) {
-      case 0:
-        return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
-      case 1:
-        return std::bit_cast<double>(rng());
+      case 0: return static_cast<double>(std::bit_cast<float>(static_cast<std::uint32_t>(rng())));
+      case 1: return std::bit_cast<double>(rng());
       case 2:
-        return std::ldexp(static_cast<double>(rng() % 1000000), static_cast<int>(rng() % 200) - 120);
-      default:
-        return (rng() & 1 ? -1.0 : 1.0) * std::pow(10.0, static_cast<int>(rng() % 80) - 40);
+        return std::ldexp(static_cast<double>(rng() % 1000000),
+                          static_cast<int>(rng() % 200) - 120);
+      default: return (rng() & 1 ? -1.0 : 1.0) * std::pow(10.0, static_cast<int>(rng() % 80) - 40);
     }
   };
   for (int round = 0; round < 300; ++round) {
@@ -124,21 +124,17 @@ TEST(ScanAgainstCLibrary, TheTablesTexts) {
     out.open_memory_output(text);
     for (int line = 0; line < 30; ++line) {
       switch (line % 3) {
-        case 0:
-          print(out, "%15.6e %15.6e %15.6e \n", value(), value(), value());
-          break;
-        case 1:
-          print(out, "%12.4g %12.4g %12.4g \n", value(), value(), value());
-          break;
-        default:
-          print(out, "%12.5g %12.4g %12.4g \n", value(), value(), value());
+        case 0: print(out, "%15.6e %15.6e %15.6e \n", value(), value(), value()); break;
+        case 1: print(out, "%12.4g %12.4g %12.4g \n", value(), value(), value()); break;
+        default: print(out, "%12.5g %12.4g %12.4g \n", value(), value(), value());
       }
     }
     out.close();
     for (Form form : {Form::three_doubles, Form::time_record}) {
       const auto want = c_library(form, text);
       const auto got = ours(form, text);
-      ASSERT_EQ(show(got), show(want)) << "form " << static_cast<int>(form) << " text \"" << text << "\"";
+      ASSERT_EQ(show(got), show(want))
+          << "form " << static_cast<int>(form) << " text \"" << text << "\"";
     }
   }
 }

@@ -92,7 +92,8 @@ TEST(Stream, FileNeverMixesNewTextWithTheOldEnd) {
   write_file(path, std::string(3 * Stream::buffer_size, 'o'));
   Stream out;
   ASSERT_TRUE(out.open(path.c_str(), "w"));
-  out.write(std::string(Stream::buffer_size + Stream::buffer_size / 2, 'n'));  // one buffer goes out
+  out.write(
+      std::string(Stream::buffer_size + Stream::buffer_size / 2, 'n'));  // one buffer goes out
   const std::string seen = read_file(path);  // as a reader (or a crash) sees it now
   EXPECT_EQ(seen.find('o'), std::string::npos) << seen.size() << " bytes, some old";
   EXPECT_EQ(seen, std::string(seen.size(), 'n'));

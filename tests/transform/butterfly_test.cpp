@@ -57,7 +57,8 @@ TEST(Butterfly, MatchesTheDefinitionToSinglePrecision) {
     SCOPED_TRACE(m);
     const std::vector<Complex> x = random_record(m, nstages);
     long double energy = 0;
-    for (const Complex& c : x) energy += static_cast<long double>(c.re) * c.re + static_cast<long double>(c.im) * c.im;
+    for (const Complex& c : x)
+      energy += static_cast<long double>(c.re) * c.re + static_cast<long double>(c.im) * c.im;
     const double norm = std::sqrt(static_cast<double>(energy));
     for (Sign sign : {Sign::forward, Sign::inverse}) {
       const std::vector<Complex> got = transform(x, nstages, sign);
@@ -123,9 +124,11 @@ TEST(Butterfly, SameBitsAsOneEntryAtATime) {
         butterfly_passes(got, scratch, nstages, two_pi, sign, nullptr);
         const std::vector<Complex> want = plain_butterflies(x, nstages, sign);
         for (std::size_t k = 0; k < m; ++k) {
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k].re), std::bit_cast<std::uint32_t>(want[k].re))
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k].re),
+                    std::bit_cast<std::uint32_t>(want[k].re))
               << "m " << m << " line " << k;
-          ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k].im), std::bit_cast<std::uint32_t>(want[k].im))
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(got[k].im),
+                    std::bit_cast<std::uint32_t>(want[k].im))
               << "m " << m << " line " << k;
         }
       }
@@ -157,9 +160,7 @@ TEST(Butterfly, ImpulseGivesAFlatSpectrum) {
 
 unsigned stages_seen[32];
 unsigned observed;
-void observe(unsigned stage, unsigned nstages) {
-  stages_seen[observed++] = stage * 100 + nstages;
-}
+void observe(unsigned stage, unsigned nstages) { stages_seen[observed++] = stage * 100 + nstages; }
 
 TEST(Butterfly, TellsEveryStageFromTheSecondOn) {
   std::vector<Complex> x(16), scratch(16);

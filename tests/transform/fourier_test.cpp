@@ -21,7 +21,8 @@ const double pi = std::atan2(0.0, -1.0);
 class Forward : public testing::StageTest {
  protected:
   // Runs reorder and ctfourier on a real record as the given channel; returns the three files.
-  void run(const std::vector<double>& record, std::uint32_t channel, double df, double highpass = 0) {
+  void run(const std::vector<double>& record, std::uint32_t channel, double df,
+           double highpass = 0) {
     wa.m = static_cast<std::uint32_t>(record.size());
     wa.nstages = static_cast<std::uint32_t>(std::log2(record.size()));
     wa.ns = wa.m;
@@ -41,7 +42,8 @@ class Forward : public testing::StageTest {
   }
   static std::vector<double> wave(std::size_t m, double k, double (*f)(double)) {
     std::vector<double> x(m);
-    for (std::size_t n = 0; n < m; ++n) x[n] = f(2 * pi * k * static_cast<double>(n) / static_cast<double>(m));
+    for (std::size_t n = 0; n < m; ++n)
+      x[n] = f(2 * pi * k * static_cast<double>(n) / static_cast<double>(m));
     return x;
   }
   Table spectrum, two_sided, one_sided;
@@ -107,7 +109,7 @@ TEST_F(Forward, AccelerationBecomesDisplacementKeepingItsSign) {
     const double w = 2 * pi * static_cast<double>(i) * df;
     EXPECT_NEAR(spectrum[i][1], 0.5 / (w * w), 1e-6 * 0.5 / (w * w)) << i;
   }
-  EXPECT_GT(spectrum[k][1], 0.0);  // divided by a positive number
+  EXPECT_GT(spectrum[k][1], 0.0);                 // divided by a positive number
   EXPECT_NE(spectrum[k][1], spectrum[m - k][1]);  // the upper line lies at a higher frequency
 }
 
@@ -156,7 +158,7 @@ TEST_F(Forward, ShortestRecords) {
   ASSERT_EQ(one_sided.size(), 1u);
   EXPECT_EQ(one_sided[0][1], 0.0);
   EXPECT_EQ(spectrum[1][1], -1.0);  // (1 − 3) / 2
-  run({5.0}, 1, 1.0);  // no butterfly at all; the one line is the cleared DC line
+  run({5.0}, 1, 1.0);               // no butterfly at all; the one line is the cleared DC line
   EXPECT_EQ(spectrum.size(), 1u);
   EXPECT_EQ(two_sided.size(), 1u);
   EXPECT_EQ(one_sided.size(), 0u);
@@ -202,7 +204,9 @@ TEST_F(Inverse, EndTreatmentRampsTheLastLinesDown) {
   // 0.95·128 = 121.6: lines 122 to 127 are multiplied by 20·(128 − i)/128.
   EXPECT_EQ(response[121][1], 2.0);
   for (std::size_t i = 122; i < 128; ++i)
-    EXPECT_FLOAT_EQ(static_cast<float>(response[i][1]), static_cast<float>(2.0 * 20 * (128 - i) / 128)) << i;
+    EXPECT_FLOAT_EQ(static_cast<float>(response[i][1]),
+                    static_cast<float>(2.0 * 20 * (128 - i) / 128))
+        << i;
 }
 
 TEST_F(Inverse, HalfOnLinesKAndMMinusKGivesACosine) {
@@ -215,7 +219,9 @@ TEST_F(Inverse, HalfOnLinesKAndMMinusKGivesACosine) {
     EXPECT_NEAR(response[n][1], std::cos(2 * pi * k * n / m), 1e-6) << n;
     EXPECT_NEAR(complex_response[n][2], 0.0, 1e-6) << n;
   }
-  EXPECT_EQ(console(), "\n nm1= 6  md2=32  ns=0 \n m= 64  nstages= 6 \n\n\n i=2 / 6 \n i=3 / 6 \n i=4 / 6 \n i=5 / 6 \n i=6 / 6 ");
+  EXPECT_EQ(console(),
+            "\n nm1= 6  md2=32  ns=0 \n m= 64  nstages= 6 \n\n\n i=2 / 6 \n i=3 / 6 \n i=4 / 6 \n "
+            "i=5 / 6 \n i=6 / 6 ");
 }
 
 TEST_F(Inverse, FileFormatsAndTheShortestTransform) {

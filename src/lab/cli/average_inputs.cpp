@@ -97,7 +97,8 @@ HitSet read_hits(const AverageOptions& o) {
     recordings = read_uff_files(paths(o.uff_files), scales);
   } else {
     throw command_line_error(
-        "average: no input; give --force FILE... --response FILE..., --table FILE... or --uff FILE...");
+        "average: no input; give --force FILE... --response FILE..., --table FILE... or --uff "
+        "FILE...");
   }
   for (const std::string& warning : recordings.warnings)
     std::fprintf(stderr, "vibfrf-lab: warning: %s\n", warning.c_str());
@@ -113,9 +114,10 @@ Failure no_hit_left(const HitSet& set, const Average& result) {
   std::string why;
   for (std::size_t k = 0; k < result.hits.size(); ++k)
     why += "\n  hit " + std::to_string(k + 1) + ": " + reasons_left_out(result.hits[k], set);
-  return input_error("no hit left to average",
-                     "every hit was left out" + why +
-                         "\n(--reject none keeps every hit, --double-hit sets the double-hit level)");
+  return input_error(
+      "no hit left to average",
+      "every hit was left out" + why +
+          "\n(--reject none keeps every hit, --double-hit sets the double-hit level)");
 }
 
 }  // namespace vibfrf::lab

@@ -17,7 +17,7 @@ struct HitSet {
   std::vector<Hit> hits;
   double fs = 0;
   std::vector<std::string> response_labels;
-  Dof force_point;                   // where the force and each response were measured (frf.uff)
+  Dof force_point;  // where the force and each response were measured (frf.uff)
   std::vector<Dof> response_points;
 };
 

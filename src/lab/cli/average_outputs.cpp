@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "lab/cli/average_summary.hpp"
-#include "lab/estimate/plot_samples.hpp"
 #include "lab/cli/frf_uff_output.hpp"
+#include "lab/estimate/plot_samples.hpp"
 #include "lab/io/result_header.hpp"
 #include "lab/io/table_text.hpp"
 #include "lab/parallel.hpp"
@@ -34,7 +34,8 @@ ResultHeader run_header(const HitSet& set, const Average& a, const AverageSettin
   return h;
 }
 
-std::vector<std::string> columns(const HitSet& set, std::initializer_list<const char*> per_response) {
+std::vector<std::string> columns(const HitSet& set,
+                                 std::initializer_list<const char*> per_response) {
   std::vector<std::string> names = {"f_Hz"};
   for (const std::string& label : set.response_labels)
     for (const char* part : per_response) names.push_back(std::string(part) + "_" + label);
@@ -73,14 +74,14 @@ template <std::vector<Complex> ResponseEstimates::*frf>
 void add_frf(std::vector<Table>& tables, const std::string& name, const std::string& formula,
              ResultHeader h, const HitSet& set, const Average& a) {
   h.title = name + " = " + formula;
-  tables.push_back({name + ".txt", [=, &set, &a] {
-                      return line_table(header_text(h, columns(set, {"re", "im"})), a,
-                                        complex_fields<frf>);
-                    }});
+  tables.push_back(
+      {name + ".txt", [=, &set, &a] {
+         return line_table(header_text(h, columns(set, {"re", "im"})), a, complex_fields<frf>);
+       }});
   h.title += ", magnitude and phase in degrees";
   tables.push_back({name + "_mp.txt", [=, &set, &a] {
-                      return line_table(header_text(h, columns(set, {"magnitude", "phase_deg"})),
-                                        a, magnitude_phase_fields<frf>);
+                      return line_table(header_text(h, columns(set, {"magnitude", "phase_deg"})), a,
+                                        magnitude_phase_fields<frf>);
                     }});
 }
 
@@ -92,9 +93,8 @@ void add_spectra(std::vector<Table>& tables, ResultHeader h, const HitSet& set, 
   h.units = "1";
   tables.push_back({"coherence.txt", [=, &set, &a] {
                       return line_table(header_text(h, columns(set, {"coherence"})), a,
-                                        [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                                          t.field(r.coherence[k]);
-                                        });
+                                        [](TableText& t, const ResponseEstimates& r,
+                                           std::size_t k) { t.field(r.coherence[k]); });
                     }});
   h.title = "Gff, the force's one-sided autospectrum";
   h.units = "N^2/Hz";
@@ -112,18 +112,18 @@ void add_spectra(std::vector<Table>& tables, ResultHeader h, const HitSet& set, 
   h.units = "(" + unit + ")^2/Hz";
   tables.push_back({"Gxx.txt", [=, &set, &a] {
                       return line_table(header_text(h, columns(set, {"Gxx"})), a,
-                                        [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                                          t.field(r.gxx[k]);
-                                        });
+                                        [](TableText& t, const ResponseEstimates& r,
+                                           std::size_t k) { t.field(r.gxx[k]); });
                     }});
   h.title = "Gfx = mean conj(F) X, one-sided cross spectrum";
   h.units = "N (" + unit + ")/Hz";
   tables.push_back({"Gfx.txt", [=, &set, &a] {
-                      return line_table(header_text(h, columns(set, {"re", "im"})), a,
-                                        [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                                          t.field(r.gfx[k].real());
-                                          t.field(r.gfx[k].imag());
-                                        });
+                      return line_table(
+                          header_text(h, columns(set, {"re", "im"})), a,
+                          [](TableText& t, const ResponseEstimates& r, std::size_t k) {
+                            t.field(r.gfx[k].real());
+                            t.field(r.gfx[k].imag());
+                          });
                     }});
 }
 
@@ -131,9 +131,9 @@ std::string hits_table(ResultHeader h, const HitSet& set, const Average& a) {
   h.form.clear();
   h.title = "the hits and their checks";
   h.units = "s, N, ms, Hz";
-  const std::vector<std::string> names = {
-      "hit",     "start_s",      "peak_N",       "pulse_ms", "double_hit", "overload",
-      "leakage", "rolloff10_Hz", "rolloff20_Hz", "used",     "source"};
+  const std::vector<std::string> names = {"hit",          "start_s",  "peak_N",  "pulse_ms",
+                                          "double_hit",   "overload", "leakage", "rolloff10_Hz",
+                                          "rolloff20_Hz", "used",     "source"};
   TableText t('\t');
   t.raw(header_text(h, names, '\t'));
   const auto flag = [](bool b) { return b ? "yes" : "no"; };
@@ -170,7 +170,8 @@ std::string hits_time_table(ResultHeader h, const HitSet& set, const Average& a,
   const std::size_t impact = std::min(a.n / 4, static_cast<std::size_t>(std::lround(0.1 * a.fs)));
   for (std::size_t k = 0; k < set.hits.size(); ++k) {
     const Hit& hit = set.hits[k];
-    const std::vector<double>& first_response = hit.responses.empty() ? hit.force : hit.responses[0];
+    const std::vector<double>& first_response =
+        hit.responses.empty() ? hit.force : hit.responses[0];
     for (const std::size_t i : plot_samples(hit.force, first_response, impact, 2048)) {
       t.field(static_cast<double>(k + 1));
       t.field(static_cast<double>(i) / a.fs);
@@ -192,12 +193,13 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
   std::vector<Table> tables;
   add_frf<&ResponseEstimates::h1>(tables, "H1", "Gfx/Gff", h, set, a);
   add_frf<&ResponseEstimates::h2>(tables, "H2", "Gxx/Gxf", h, set, a);
-  add_frf<&ResponseEstimates::hv>(tables, "Hv", "(Gxx - Gff + sqrt((Gff - Gxx)^2 + 4|Gfx|^2))/(2 Gxf)",
-                                  h, set, a);
+  add_frf<&ResponseEstimates::hv>(
+      tables, "Hv", "(Gxx - Gff + sqrt((Gff - Gxx)^2 + 4|Gfx|^2))/(2 Gxf)", h, set, a);
   add_spectra(tables, h, set, a, settings);
   tables.push_back({"hits.txt", [=, &set, &a] { return hits_table(h, set, a); }});
   const std::string_view response_unit = unit_of(settings.response_type);
-  tables.push_back({"hits_time.txt", [=, &set, &a] { return hits_time_table(h, set, a, response_unit); }});
+  tables.push_back(
+      {"hits_time.txt", [=, &set, &a] { return hits_time_table(h, set, a, response_unit); }});
 
   // Each table is written as soon as it is made, so that only a few are held at a time; frf.uff
   // is made beside them.

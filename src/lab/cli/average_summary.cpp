@@ -28,10 +28,9 @@ void print_hits(const HitSet& set, const Average& a) {
 void print_coherence_bands(const HitSet& set, const Average& a) {
   for (std::size_t r = 0; r < a.responses.size(); ++r) {
     const LineRun run = longest_run_at_or_above(a.responses[r].coherence, 0.9, 1);
-    const std::string where =
-        run.found ? hz(static_cast<double>(run.first) * a.df) + " to " +
-                        hz(static_cast<double>(run.last) * a.df)
-                  : std::string("nowhere");
+    const std::string where = run.found ? hz(static_cast<double>(run.first) * a.df) + " to " +
+                                              hz(static_cast<double>(run.last) * a.df)
+                                        : std::string("nowhere");
     std::printf("coherence above 0.9, %s: %s\n", set.response_labels[r].c_str(), where.c_str());
   }
 }
@@ -107,8 +106,8 @@ void print_summary(const HitSet& set, const Average& a, const AverageSettings& s
   if (w.exponential < 1.0) {
     char sigma[32];
     std::snprintf(sigma, sizeof sigma, "%.4g", a.sigma);
-    windows += "; exponential " + number_text(w.exponential) + " on both channels (sigma " +
-               sigma + " 1/s, added to every pole's decay rate)";
+    windows += "; exponential " + number_text(w.exponential) + " on both channels (sigma " + sigma +
+               " 1/s, added to every pole's decay rate)";
   }
   std::printf("windows: %s\n", windows.c_str());
   if (a.hits_used == 0) return;

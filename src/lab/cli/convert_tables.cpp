@@ -15,16 +15,11 @@ namespace {
 
 std::string ordinate_text(int type) {
   switch (type) {
-    case uff_ordinate::real_single:
-      return "2 (real single)";
-    case uff_ordinate::real_double:
-      return "4 (real double)";
-    case uff_ordinate::complex_single:
-      return "5 (complex single)";
-    case uff_ordinate::complex_double:
-      return "6 (complex double)";
-    default:
-      return std::to_string(type);
+    case uff_ordinate::real_single: return "2 (real single)";
+    case uff_ordinate::real_double: return "4 (real double)";
+    case uff_ordinate::complex_single: return "5 (complex single)";
+    case uff_ordinate::complex_double: return "6 (complex double)";
+    default: return std::to_string(type);
   }
 }
 
@@ -62,20 +57,13 @@ std::size_t narrow(Bounds& b, const std::vector<double>& f) {
 
 std::string kind_of(int function_type) {
   switch (function_type) {
-    case uff_function::time_response:
-      return "time";
-    case uff_function::auto_spectrum:
-      return "auto";
-    case uff_function::cross_spectrum:
-      return "cross";
-    case uff_function::frf:
-      return "frf";
-    case uff_function::coherence:
-      return "coherence";
-    case uff_function::psd:
-      return "psd";
-    default:
-      return "type" + std::to_string(function_type);
+    case uff_function::time_response: return "time";
+    case uff_function::auto_spectrum: return "auto";
+    case uff_function::cross_spectrum: return "cross";
+    case uff_function::frf: return "frf";
+    case uff_function::coherence: return "coherence";
+    case uff_function::psd: return "psd";
+    default: return "type" + std::to_string(function_type);
   }
 }
 

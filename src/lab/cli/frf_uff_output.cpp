@@ -24,12 +24,9 @@ std::string uff_date_now() {
 
 UffAxis numerator_axis(Form form) {
   switch (form) {
-    case Form::mobility:
-      return {uff_data::velocity, 0, 0, 0, "Velocity", "m/s"};
-    case Form::receptance:
-      return {uff_data::displacement, 0, 0, 0, "Displacement", "m"};
-    case Form::accelerance:
-      break;
+    case Form::mobility: return {uff_data::velocity, 0, 0, 0, "Velocity", "m/s"};
+    case Form::receptance: return {uff_data::displacement, 0, 0, 0, "Displacement", "m"};
+    case Form::accelerance: break;
   }
   return {uff_data::acceleration, 0, 0, 0, "Acceleration", "m/s^2"};
 }

@@ -6,8 +6,8 @@
 #include <new>
 
 #include "lab/cli/average_command.hpp"
-#include "lab/cli/modes_command.hpp"
 #include "lab/cli/convert_command.hpp"
+#include "lab/cli/modes_command.hpp"
 #include "lab/failure.hpp"
 
 #ifndef VIBFRF_VERSION

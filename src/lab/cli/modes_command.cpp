@@ -16,8 +16,9 @@ namespace {
 
 const CLI::Validator band_range(
     [](std::string& text) -> std::string {
-      return parse_band(text) ? std::string()
-                              : "must be FMIN:FMAX in Hz, two numbers with 0 <= FMIN < FMAX, not " + text;
+      return parse_band(text)
+                 ? std::string()
+                 : "must be FMIN:FMAX in Hz, two numbers with 0 <= FMIN < FMAX, not " + text;
     },
     "", "band");
 
@@ -48,7 +49,8 @@ void remove_earlier(const OutputFolder& folder, const std::vector<std::string>& 
     const std::filesystem::path file = folder.path() / name;
     std::error_code error;
     if (std::filesystem::is_regular_file(file, error) && !std::filesystem::remove(file, error))
-      throw output_error(file.string(), "an earlier run's table cannot be removed: " + error.message());
+      throw output_error(file.string(),
+                         "an earlier run's table cannot be removed: " + error.message());
   }
 }
 
@@ -67,7 +69,11 @@ CLI::App* add_modes_command(CLI::App& program, ModesOptions& o) {
       "Writes modes.txt (mode, fn_Hz, zeta, re, im of each FRF's residue), stabilisation.txt\n"
       "(order, fn_Hz, zeta, stable), synthesis.txt (f, re, im of each fitted FRF) and, with\n"
       "three or more FRFs, mac.txt (the auto-MAC of the residue vectors) into DIR.");
-  cmd->add_option("files", o.files, "FRF tables (H1.txt of average) or universal files of FRFs (frf.uff)")->required()->expected(1, -1)->type_name("FILE");
+  cmd->add_option("files", o.files,
+                  "FRF tables (H1.txt of average) or universal files of FRFs (frf.uff)")
+      ->required()
+      ->expected(1, -1)
+      ->type_name("FILE");
   cmd->add_option("-o,--output", o.output, "folder of the results, made when missing")
       ->required()
       ->type_name("DIR");
@@ -78,8 +84,9 @@ CLI::App* add_modes_command(CLI::App& program, ModesOptions& o) {
       ->check(CLI::Range(2, 200))
       ->type_name("N")
       ->default_str(std::to_string(o.max_order));
-  cmd->add_option("--modes", o.modes,
-                  "the N most stable poles (lscf) or highest peaks (peak), instead of every one found")
+  cmd->add_option(
+         "--modes", o.modes,
+         "the N most stable poles (lscf) or highest peaks (peak), instead of every one found")
       ->check(CLI::Range(1, 100))
       ->type_name("N");
   cmd->add_option("--method", o.method, "lscf: the fit; peak: peak picking, a quick look")

@@ -1,8 +1,8 @@
 #include "lab/cli/modes_inputs.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "lab/failure.hpp"
@@ -47,8 +47,9 @@ void check_same_lines(const FrfRecord& first, const FrfRecord& r) {
 Form form_of(const FrfRecord& r, const ModesOptions& o) {
   const std::optional<Form> option = o.form.empty() ? std::nullopt : form_named(o.form);
   if (r.form && option && *r.form != *option)
-    throw input_error(r.source, "states the form " + std::string(name_of(*r.form)) + ", but --form says " +
-                                    o.form + "; --form is for tables that do not state theirs");
+    throw input_error(r.source, "states the form " + std::string(name_of(*r.form)) +
+                                    ", but --form says " + o.form +
+                                    "; --form is for tables that do not state theirs");
   return r.form.value_or(option.value_or(Form::accelerance));
 }
 
@@ -109,24 +110,27 @@ FrfSet read_frf_set(const ModesOptions& o) {
   for (const FrfRecord& r : records) {
     check_same_lines(first, r);
     if (form_of(r, o) != set.form)
-      throw input_error(r.source, "holds " + std::string(name_of(form_of(r, o))) + " but " + first.source +
-                                      " holds " + std::string(name_of(set.form)) +
+      throw input_error(r.source, "holds " + std::string(name_of(form_of(r, o))) + " but " +
+                                      first.source + " holds " + std::string(name_of(set.form)) +
                                       "; the FRFs of a fit must be of one form");
     const double sigma = r.sigma.value_or(0.0);
     if (!o.sigma_given && std::abs(sigma - set.sigma) > 1e-9 * std::max(sigma, set.sigma))
-      throw input_error(r.source, "was windowed with exponential sigma " + number_text(sigma) + " 1/s but " +
-                                      first.source + " with " + number_text(set.sigma) +
+      throw input_error(r.source, "was windowed with exponential sigma " + number_text(sigma) +
+                                      " 1/s but " + first.source + " with " +
+                                      number_text(set.sigma) +
                                       " 1/s; the poles of FRFs windowed differently differ, so fit "
                                       "them apart (or give --sigma when the headers are wrong)");
     set.sources.push_back(r.source);
   }
   set.labels = unique_labels(records);
 
-  set.band = o.band.empty() ? Band{0.0, std::numeric_limits<double>::infinity()} : *parse_band(o.band);
+  set.band =
+      o.band.empty() ? Band{0.0, std::numeric_limits<double>::infinity()} : *parse_band(o.band);
   const std::vector<double>& f = first.frequency_hz;
   if (set.band.high_hz < f.front() || set.band.low_hz > f.back() || (set.band.high_hz <= 0.0))
-    throw input_error(first.source, "the band " + band_text(set.band) + " lies outside its lines (" +
-                                        hz(f.front()) + " to " + hz(f.back()) + ")");
+    throw input_error(first.source, "the band " + band_text(set.band) +
+                                        " lies outside its lines (" + hz(f.front()) + " to " +
+                                        hz(f.back()) + ")");
   set.values.resize(records.size());
   for (std::size_t k = 0; k < f.size(); ++k) {
     if (!(f[k] > 0.0) || !set.band.holds(f[k])) continue;
@@ -138,11 +142,13 @@ FrfSet read_frf_set(const ModesOptions& o) {
       continue;
     }
     set.frequency_hz.push_back(f[k]);
-    for (std::size_t o2 = 0; o2 < records.size(); ++o2) set.values[o2].push_back(records[o2].values[k]);
+    for (std::size_t o2 = 0; o2 < records.size(); ++o2)
+      set.values[o2].push_back(records[o2].values[k]);
   }
   if (set.frequency_hz.size() < fewest_lines)
     throw input_error(first.source,
-                      "the band " + band_text(set.band) + " holds " + std::to_string(set.frequency_hz.size()) +
+                      "the band " + band_text(set.band) + " holds " +
+                          std::to_string(set.frequency_hz.size()) +
                           (set.frequency_hz.size() == 1 ? " line" : " lines") +
                           " above 0 Hz with a finite value in every FRF; a fit needs at least " +
                           std::to_string(fewest_lines) + " (widen --band)");

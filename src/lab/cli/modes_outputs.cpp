@@ -8,9 +8,8 @@ namespace vibfrf::lab {
 namespace {
 
 std::string method_text(const ModalSettings& s) {
-  return s.method == ModalMethod::lscf
-             ? "lscf, orders 2 to " + std::to_string(s.max_order)
-             : std::string("peak picking, half-power damping");
+  return s.method == ModalMethod::lscf ? "lscf, orders 2 to " + std::to_string(s.max_order)
+                                       : std::string("peak picking, half-power damping");
 }
 
 // The header lines of every table of a run, as `average` writes its own: the title, then
@@ -27,7 +26,8 @@ std::string header(const std::string& title, const std::string& units, const Frf
                      std::to_string(set.frequency_hz.size()) + " lines";
   if (set.left_out > 0) band += " (" + std::to_string(set.left_out) + " with nan or inf left out)";
   append_header_line(out, "band", band);
-  append_header_line(out, header_key::sigma, number_text(set.sigma + 0.0) + " 1/s");  // + 0.0: never "-0"
+  append_header_line(out, header_key::sigma,
+                     number_text(set.sigma + 0.0) + " 1/s");  // + 0.0: never "-0"
   std::string labels, inputs;
   for (const std::string& l : set.labels) labels += (labels.empty() ? "" : " ") + l;
   for (const std::string& f : set.files) inputs += (inputs.empty() ? "" : " ") + f;
@@ -47,10 +47,12 @@ std::vector<std::string> per_frf(const FrfSet& set, std::vector<std::string> nam
   return names;
 }
 
-void write_modes(OutputFolder& folder, const FrfSet& set, const ModalFit& fit, const ModalSettings& s) {
+void write_modes(OutputFolder& folder, const FrfSet& set, const ModalFit& fit,
+                 const ModalSettings& s) {
   const std::string units = "fn_Hz Hz, zeta 1, residues " + std::string(unit_of(set.form)) + "/s";
   // The residual terms, for a synthesis of one's own.
-  std::string residuals = "# lower residual terms, times (j omega)^" + std::to_string(s.jomega_power - 2) + ":";
+  std::string residuals =
+      "# lower residual terms, times (j omega)^" + std::to_string(s.jomega_power - 2) + ":";
   for (const double v : fit.residues.lower) {
     residuals += ' ';
     append_number(residuals, v);
@@ -83,7 +85,8 @@ void write_stabilisation(OutputFolder& folder, const FrfSet& set, const ModalFit
                          const ModalSettings& s) {
   std::string text = header(
       "stabilisation diagram: the poles of each model order in the band (the window's sigma taken "
-      "out); stable when a pole of the order before lies within 1 % in frequency and 5 % in damping",
+      "out); stable when a pole of the order before lies within 1 % in frequency and 5 % in "
+      "damping",
       "fn_Hz Hz, zeta 1", set, s, {"order", "fn_Hz", "zeta", "stable"});
   TableText t;
   t.reserve(fit.diagram.size() * 40);
@@ -97,7 +100,8 @@ void write_stabilisation(OutputFolder& folder, const FrfSet& set, const ModalFit
   folder.write("stabilisation.txt", text + t.text());
 }
 
-void write_synthesis(OutputFolder& folder, const FrfSet& set, const ModalFit& fit, const ModalSettings& s) {
+void write_synthesis(OutputFolder& folder, const FrfSet& set, const ModalFit& fit,
+                     const ModalSettings& s) {
   std::string text = header(
       "the FRFs synthesised from the modes and residual terms (the measured poles, the window's "
       "decay included)",
@@ -115,11 +119,13 @@ void write_synthesis(OutputFolder& folder, const FrfSet& set, const ModalFit& fi
   folder.write("synthesis.txt", text + t.text());
 }
 
-void write_mac(OutputFolder& folder, const FrfSet& set, const ModalFit& fit, const ModalSettings& s) {
+void write_mac(OutputFolder& folder, const FrfSet& set, const ModalFit& fit,
+               const ModalSettings& s) {
   const std::vector<std::vector<double>> m = auto_mac(mode_shapes(fit.residues));
   std::vector<std::string> columns = {"mode"};
   for (std::size_t j = 0; j < m.size(); ++j) columns.push_back("mac_" + std::to_string(j + 1));
-  std::string text = header("auto-MAC of the modes' residue vectors over the FRFs", "1", set, s, columns);
+  std::string text =
+      header("auto-MAC of the modes' residue vectors over the FRFs", "1", set, s, columns);
   TableText t;
   for (std::size_t i = 0; i < m.size(); ++i) {
     t.field(std::to_string(i + 1));

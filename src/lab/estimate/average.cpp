@@ -29,8 +29,8 @@ double energy_kept(std::span<const double> x, std::span<const double> w) {
 
 HitReport check_hit(const Hit& hit, std::span<const Complex> force_lines,
                     std::span<const double> force_window, std::span<const double> response_window,
-                    const Average& a,
-                    const AverageSettings& settings, std::vector<double>& scratch) {
+                    const Average& a, const AverageSettings& settings,
+                    std::vector<double>& scratch) {
   HitReport report;
   const Pulse pulse = main_pulse(hit.force);
   report.peak_n = pulse.peak;

@@ -36,8 +36,8 @@ struct AverageSettings {
 
 // What the checks found in one hit.
 struct HitReport {
-  double peak_n = 0;     // the force's largest magnitude
-  double pulse_s = 0;    // the main pulse's length at 5 % of its peak
+  double peak_n = 0;   // the force's largest magnitude
+  double pulse_s = 0;  // the main pulse's length at 5 % of its peak
   bool double_hit = false;
   bool force_overload = false;
   std::vector<bool> response_overload;  // per response

@@ -16,7 +16,7 @@ void estimate_frfs(std::span<const double> gff, std::span<const double> gxx,
 }
 
 LineRun longest_run_at_or_above(std::span<const double> values, double threshold,
-                                 std::size_t from) {
+                                std::size_t from) {
   LineRun best;
   std::size_t k = from;
   while (k < values.size()) {

@@ -73,9 +73,9 @@ void multiply_by_jomega_power(std::span<Complex> lines, double df, int power) {
       continue;
     }
     switch (power) {
-      case 1: lines[k] = Complex(-w * im, w * re); break;       // jω·(re + j·im)
+      case 1: lines[k] = Complex(-w * im, w * re); break;  // jω·(re + j·im)
       case 2: lines[k] = Complex(-w * w * re, -w * w * im); break;
-      case -1: lines[k] = Complex(im / w, -re / w); break;      // (re + j·im)/(jω)
+      case -1: lines[k] = Complex(im / w, -re / w); break;  // (re + j·im)/(jω)
       case -2: lines[k] = Complex(-re / (w * w), -im / (w * w)); break;
       default: break;
     }

@@ -7,8 +7,9 @@
 
 namespace vibfrf::lab {
 
-std::vector<std::size_t> plot_samples(std::span<const double> force, std::span<const double> response,
-                                      std::size_t impact_samples, std::size_t budget) {
+std::vector<std::size_t> plot_samples(std::span<const double> force,
+                                      std::span<const double> response, std::size_t impact_samples,
+                                      std::size_t budget) {
   const std::size_t n = force.size();
   std::vector<std::size_t> keep;
   if (n == 0) return keep;
@@ -38,7 +39,8 @@ std::vector<std::size_t> plot_samples(std::span<const double> force, std::span<c
   };
   keep.push_back(0);
   thin(1, impact_begin);
-  for (std::size_t i = std::max<std::size_t>(impact_begin, 1); i < impact_end; ++i) keep.push_back(i);
+  for (std::size_t i = std::max<std::size_t>(impact_begin, 1); i < impact_end; ++i)
+    keep.push_back(i);
   thin(std::max<std::size_t>(impact_end, 1), n - 1);
   keep.push_back(n - 1);
   keep.erase(std::unique(keep.begin(), keep.end()), keep.end());

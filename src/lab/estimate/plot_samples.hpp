@@ -13,7 +13,8 @@ namespace vibfrf::lab {
 // hit shows; elsewhere, in blocks of equal length, the sample of each block where `response` has
 // its largest magnitude and the one where it has its smallest value, so that the envelope of the
 // decay and any clipped top stay visible. The first and the last sample are always kept.
-std::vector<std::size_t> plot_samples(std::span<const double> force, std::span<const double> response,
-                                      std::size_t impact_samples, std::size_t budget);
+std::vector<std::size_t> plot_samples(std::span<const double> force,
+                                      std::span<const double> response, std::size_t impact_samples,
+                                      std::size_t budget);
 
 }  // namespace vibfrf::lab

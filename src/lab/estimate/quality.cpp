@@ -49,7 +49,8 @@ bool leaks(std::span<const double> response) {
   if (response.empty()) return false;
   double peak = 0;
   for (const double v : response) peak = std::max(peak, std::abs(v));
-  const std::size_t tail_start = static_cast<std::size_t>(0.95 * static_cast<double>(response.size()));
+  const std::size_t tail_start =
+      static_cast<std::size_t>(0.95 * static_cast<double>(response.size()));
   double sum = 0;
   for (std::size_t i = tail_start; i < response.size(); ++i) sum += response[i] * response[i];
   const double rms = std::sqrt(sum / static_cast<double>(response.size() - tail_start));

@@ -21,8 +21,8 @@ RealFft::RealFft(std::size_t n) : n_(n) {
   if (n == 0 || n > static_cast<std::size_t>(INT_MAX)) throw std::length_error("transform length");
   const Workspace arrays(*this);  // planned on arrays of the alignment every workspace has
   std::lock_guard<std::mutex> lock(planner);
-  plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(n), arrays.in_, static_cast<fftw_complex*>(arrays.out_),
-                               FFTW_ESTIMATE);
+  plan_ = fftw_plan_dft_r2c_1d(static_cast<int>(n), arrays.in_,
+                               static_cast<fftw_complex*>(arrays.out_), FFTW_ESTIMATE);
   if (plan_ == nullptr) throw std::bad_alloc();
 }
 
@@ -46,8 +46,8 @@ RealFft::Workspace::~Workspace() {
   fftw_free(out_);
 }
 
-void RealFft::transform(std::span<const double> x, std::span<const double> w, std::span<Complex> out,
-                        Workspace& workspace) const {
+void RealFft::transform(std::span<const double> x, std::span<const double> w,
+                        std::span<Complex> out, Workspace& workspace) const {
   assert(x.size() == n_ && w.size() == n_ && out.size() >= lines());
   for (std::size_t k = 0; k < n_; ++k) workspace.in_[k] = x[k] * w[k];
   fftw_execute_dft_r2c(static_cast<fftw_plan>(plan_), workspace.in_,

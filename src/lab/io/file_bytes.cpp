@@ -43,7 +43,8 @@ FileBytes read_file_bytes(const std::filesystem::path& file) {
     }
     const ssize_t n = ::read(in.fd, bytes.get() + done, capacity - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) throw input_error(file.string(), std::string("cannot be read: ") + std::strerror(errno));
+    if (n < 0)
+      throw input_error(file.string(), std::string("cannot be read: ") + std::strerror(errno));
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }

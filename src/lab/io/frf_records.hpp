@@ -18,10 +18,10 @@ namespace vibfrf::lab {
 using Complex = std::complex<double>;
 
 struct FrfRecord {
-  std::string label;            // the response's label, free of blanks and commas
-  std::string source;           // the file (and where in it), for messages
-  std::optional<Form> form;     // as the file states it
-  std::optional<double> sigma;  // the exponential window's added decay rate, 1/s, as stated
+  std::string label;                 // the response's label, free of blanks and commas
+  std::string source;                // the file (and where in it), for messages
+  std::optional<Form> form;          // as the file states it
+  std::optional<double> sigma;       // the exponential window's added decay rate, 1/s, as stated
   std::vector<double> frequency_hz;  // increasing, finite
   std::vector<Complex> values;       // one per line; nan where the file has nan
 };

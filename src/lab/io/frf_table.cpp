@@ -29,7 +29,8 @@ std::string_view next_line(std::string_view& rest) {
   if (end == std::string_view::npos) {
     rest = {};
   } else {
-    const std::size_t after = rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? end + 2 : end + 1;
+    const std::size_t after =
+        rest[end] == '\r' && end + 1 < rest.size() && rest[end + 1] == '\n' ? end + 2 : end + 1;
     rest.remove_prefix(after);
   }
   return line;
@@ -80,12 +81,15 @@ void read_header(std::string_view bytes, const std::filesystem::path& file, FrfR
                                            "'; accelerance, mobility or receptance is expected");
   } else if (ours) {
     const std::string_view first = next_line(bytes);
-    throw input_error(file.string(), "holds '" + std::string(trimmed(first.substr(our_title.size()))) +
+    throw input_error(file.string(), "holds '" +
+                                         std::string(trimmed(first.substr(our_title.size()))) +
                                          "', not an FRF: give H1.txt, H2.txt or Hv.txt");
   }
-  if (ours && bytes.substr(0, bytes.find('\n')).find("magnitude and phase") != std::string_view::npos)
-    throw input_error(file.string(), "holds magnitude and phase: give the table of re, im (H1.txt, "
-                                     "not H1_mp.txt)");
+  if (ours &&
+      bytes.substr(0, bytes.find('\n')).find("magnitude and phase") != std::string_view::npos)
+    throw input_error(file.string(),
+                      "holds magnitude and phase: give the table of re, im (H1.txt, "
+                      "not H1_mp.txt)");
   if (header_value(bytes, header_key::sigma, value)) {
     double sigma = 0;
     const std::size_t taken = textio::scan_number(value, sigma);
@@ -145,7 +149,8 @@ std::vector<FrfRecord> parse_frf_table(std::string_view bytes, const std::filesy
       if (!v) throw input_error(at_line(file, number), quoted(fields[c]) + " is not a number");
       if (c == 0) {
         if (!std::isfinite(*v))
-          throw input_error(at_line(file, number), "the frequency " + quoted(fields[c]) + " is not finite");
+          throw input_error(at_line(file, number),
+                            "the frequency " + quoted(fields[c]) + " is not finite");
         if (!frequency.empty() && !(*v > frequency.back()))
           throw input_error(at_line(file, number), "the frequency " + quoted(fields[c]) +
                                                        " does not increase from the line before");
@@ -157,8 +162,9 @@ std::vector<FrfRecord> parse_frf_table(std::string_view bytes, const std::filesy
     }
   }
   if (frequency.empty())
-    throw input_error(file.string(), "holds no frequency lines (an FRF table holds the frequency, "
-                                     "then re and im of each FRF, a line each)");
+    throw input_error(file.string(),
+                      "holds no frequency lines (an FRF table holds the frequency, "
+                      "then re and im of each FRF, a line each)");
   if (!labels.empty() && labels.size() != values.size())
     throw input_error(file.string(), "its header names " + std::to_string(labels.size()) +
                                          " responses but its lines hold " +
@@ -169,11 +175,11 @@ std::vector<FrfRecord> parse_frf_table(std::string_view bytes, const std::filesy
   const std::string stem = clean_label(file.stem().string(), "frf");
   for (std::size_t o = 0; o < values.size(); ++o) {
     FrfRecord r = common;
-    r.label = !labels.empty()       ? clean_label(labels[o], stem)
+    r.label = !labels.empty()      ? clean_label(labels[o], stem)
               : values.size() == 1 ? stem
-                                    : stem + "_" + std::to_string(o + 1);
-    r.source = values.size() == 1 ? file.string()
-                                  : file.string() + " (FRF " + std::to_string(o + 1) + ")";
+                                   : stem + "_" + std::to_string(o + 1);
+    r.source =
+        values.size() == 1 ? file.string() : file.string() + " (FRF " + std::to_string(o + 1) + ")";
     r.frequency_hz = frequency;
     r.values = std::move(values[o]);
     records.push_back(std::move(r));

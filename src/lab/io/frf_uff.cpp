@@ -24,7 +24,8 @@ std::optional<double> sigma_of(const Uff58Record& r) {
   const std::size_t at = line.find(key);
   if (at == std::string::npos) return std::nullopt;
   double sigma = 0;
-  if (textio::scan_number(std::string_view(line).substr(at + key.size()), sigma) == 0) return std::nullopt;
+  if (textio::scan_number(std::string_view(line).substr(at + key.size()), sigma) == 0)
+    return std::nullopt;
   return sigma;
 }
 

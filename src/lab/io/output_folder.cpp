@@ -40,13 +40,15 @@ OutputFolder::OutputFolder(std::filesystem::path folder) : folder_(std::move(fol
   std::error_code error;
   std::filesystem::create_directories(folder_, error);
   if (!std::filesystem::is_directory(folder_)) {
-    const std::string reason = std::filesystem::exists(folder_)
-                                   ? "is not a folder"
-                                   : "cannot be made: " + (error ? error.message() : "unknown reason");
+    const std::string reason =
+        std::filesystem::exists(folder_)
+            ? "is not a folder"
+            : "cannot be made: " + (error ? error.message() : "unknown reason");
     throw output_error(folder_.string(), reason);
   }
   if (::access(folder_.c_str(), W_OK | X_OK) != 0)
-    throw output_error(folder_.string(), std::string("cannot be written into: ") + std::strerror(errno));
+    throw output_error(folder_.string(),
+                       std::string("cannot be written into: ") + std::strerror(errno));
 }
 
 OutputFolder::~OutputFolder() {
@@ -87,7 +89,8 @@ void OutputFolder::commit() {
   for (std::size_t i = 0; i < pending_.size(); ++i) {
     const Pending& file = pending_[i];
     const std::filesystem::path aside =
-        file.final.parent_path() / ("." + file.final.filename().string() + ".old-" + std::to_string(::getpid()));
+        file.final.parent_path() /
+        ("." + file.final.filename().string() + ".old-" + std::to_string(::getpid()));
     if (::rename(file.final.c_str(), aside.c_str()) == 0) {
       old[i] = aside;
     } else if (errno != ENOENT) {

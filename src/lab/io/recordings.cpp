@@ -32,7 +32,8 @@ std::string clean_label(std::string_view label, std::string_view fallback) {
 namespace {
 
 // One hit from its force file and its response file.
-Recording read_pair(const std::filesystem::path& ff, const std::filesystem::path& rf, Scales scales) {
+Recording read_pair(const std::filesystem::path& ff, const std::filesystem::path& rf,
+                    Scales scales) {
   TimeSeries force = parse_pairs(read_file_bytes(ff), ff);
   TimeSeries response = parse_pairs(read_file_bytes(rf), rf);
   const double force_fs = sample_rate(force, ff);
@@ -40,14 +41,16 @@ Recording read_pair(const std::filesystem::path& ff, const std::filesystem::path
   const std::string pair = ff.string() + " and " + rf.string();
   if (force.time.size() != response.time.size())
     throw input_error(pair, "the force has " + std::to_string(force.time.size()) +
-                                " samples but the response " + std::to_string(response.time.size()) +
+                                " samples but the response " +
+                                std::to_string(response.time.size()) +
                                 "; the two channels of a hit must be sampled together");
   if (std::abs(force_fs - response_fs) > 1e-3 * force_fs)
     throw input_error(pair, "the force is sampled at " + number_text(force_fs) +
                                 " Hz but the response at " + number_text(response_fs) + " Hz");
   if (std::abs(force.time.front() - response.time.front()) > 0.5 / force_fs)
     throw input_error(pair, "the force starts at " + number_text(force.time.front()) +
-                                " s but the response at " + number_text(response.time.front()) + " s");
+                                " s but the response at " + number_text(response.time.front()) +
+                                " s");
   Recording r;
   r.source = ff.string() + " + " + rf.string();
   r.fs = force_fs;

@@ -20,7 +20,7 @@ std::string header_text(const ResultHeader& h, const std::vector<std::string>& c
   append_header_line(out, header_key::n, std::to_string(h.n));
   append_header_line(out, header_key::df, number_text(h.df) + " Hz");
   append_header_line(out, header_key::hits,
-       std::to_string(h.hits_used) + " used of " + std::to_string(h.hits_read));
+                     std::to_string(h.hits_used) + " used of " + std::to_string(h.hits_read));
   append_header_line(out, header_key::windows, h.windows);
   append_header_line(out, header_key::sigma, number_text(h.sigma) + " 1/s");
   std::string labels;

@@ -42,8 +42,7 @@ double field_number(std::string_view field, bool decimal_comma, const std::files
     std::replace(dotted.begin(), dotted.end(), ',', '.');
     number = whole_number(dotted, dotted.size(), value);
   }
-  if (!number)
-    throw input_error(at_line(file, line), quoted(field) + " is not a number");
+  if (!number) throw input_error(at_line(file, line), quoted(field) + " is not a number");
   if (!std::isfinite(value))
     throw input_error(at_line(file, line), quoted(field) + " is not a finite number");
   return value;
@@ -122,7 +121,8 @@ bool starts_with_number(std::string_view line) {
   line = trimmed(line);
   double value;
   const std::size_t taken = textio::scan_number(line, value);
-  return taken > 0 && (taken == line.size() || !std::isalnum(static_cast<unsigned char>(line[taken])));
+  return taken > 0 &&
+         (taken == line.size() || !std::isalnum(static_cast<unsigned char>(line[taken])));
 }
 
 }  // namespace
@@ -142,7 +142,8 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
     }
     if (p == end) break;
     double value = 0;
-    const std::size_t taken = textio::scan_number(std::string_view(p, static_cast<std::size_t>(end - p)), value);
+    const std::size_t taken =
+        textio::scan_number(std::string_view(p, static_cast<std::size_t>(end - p)), value);
     const char* after = p + taken;
     if (taken == 0 || (after != end && !is_space(*after) && !is_line_end(*after)) ||
         !is_complete_number(std::string_view(p, taken))) {
@@ -155,8 +156,9 @@ TimeSeries parse_pairs(std::string_view bytes, const std::filesystem::path& file
       throw input_error(at_line(file, line), quoted(word) + " is not a number" + hint);
     }
     if (!std::isfinite(value))
-      throw input_error(at_line(file, line), quoted(std::string_view(p, static_cast<std::size_t>(after - p))) +
-                                                 " is not a finite number");
+      throw input_error(at_line(file, line),
+                        quoted(std::string_view(p, static_cast<std::size_t>(after - p))) +
+                            " is not a finite number");
     if (want_time) {
       series.time.push_back(value);
       series.lines.push_back(static_cast<std::uint32_t>(line));
@@ -197,11 +199,12 @@ TimeSeries parse_table(std::string_view bytes, const std::filesystem::path& file
     }
     split_fields(line, delimiter, fields);
     if (fields.size() < widest)
-      throw input_error(at_line(file, lines.number()),
-                        "holds " + std::to_string(fields.size()) + " fields, but column " +
-                            std::to_string(widest) + " is wanted");
+      throw input_error(at_line(file, lines.number()), "holds " + std::to_string(fields.size()) +
+                                                           " fields, but column " +
+                                                           std::to_string(widest) + " is wanted");
     const bool decimal_comma = delimiter == ';';
-    series.time.push_back(field_number(fields[columns[0] - 1], decimal_comma, file, lines.number()));
+    series.time.push_back(
+        field_number(fields[columns[0] - 1], decimal_comma, file, lines.number()));
     for (std::size_t k = 1; k < columns.size(); ++k)
       series.channels[k - 1].push_back(
           field_number(fields[columns[k] - 1], decimal_comma, file, lines.number()));
@@ -213,8 +216,7 @@ TimeSeries parse_table(std::string_view bytes, const std::filesystem::path& file
 double sample_rate(const TimeSeries& series, const std::filesystem::path& file) {
   const std::size_t n = series.time.size();
   if (n == 0) throw input_error(file.string(), "holds no samples");
-  if (n == 1)
-    throw input_error(file.string(), "holds one sample; a record needs at least two");
+  if (n == 1) throw input_error(file.string(), "holds one sample; a record needs at least two");
   const double span = series.time.back() - series.time.front();
   const double step = span / static_cast<double>(n - 1);
   if (!(step > 0) || !std::isfinite(step))

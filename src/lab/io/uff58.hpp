@@ -45,12 +45,8 @@ inline constexpr int complex_double = 6;
 inline bool is_known_ordinate_type(int type) {
   return type == 2 || type == 4 || type == 5 || type == 6;
 }
-inline bool is_complex_ordinate(int type) {
-  return type == 5 || type == 6;
-}
-inline bool is_double_ordinate(int type) {
-  return type == 4 || type == 6;
-}
+inline bool is_complex_ordinate(int type) { return type == 5 || type == 6; }
+inline bool is_double_ordinate(int type) { return type == 4 || type == 6; }
 
 // Records 8 to 11: what an axis holds.
 struct UffAxis {

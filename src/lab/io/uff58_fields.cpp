@@ -11,9 +11,7 @@
 namespace vibfrf::lab::uff58_detail {
 namespace {
 
-constexpr bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
+constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::size_t digits_from(std::string_view text, std::size_t at) {
   std::size_t end = at;
@@ -94,9 +92,7 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool is_delimiter(std::string_view line) {
-  return trimmed(line) == "-1";
-}
+bool is_delimiter(std::string_view line) { return trimmed(line) == "-1"; }
 
 std::size_t scan_fortran_number(std::string_view text, double& value) {
   double v = 0;

@@ -14,9 +14,7 @@
 
 namespace vibfrf::lab::uff58_detail {
 
-constexpr bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
-}
+constexpr bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
 std::string_view trimmed(std::string_view text);
 

@@ -49,9 +49,7 @@ void append_e(std::string& out, double value, std::size_t width, int digits) {
   out.append(text, length);
 }
 
-double as_single(double value) {
-  return static_cast<double>(static_cast<float>(value));
-}
+double as_single(double value) { return static_cast<double>(static_cast<float>(value)); }
 
 void append_axis(std::string& out, const UffAxis& axis) {
   append_int(out, axis.data_type, 10);

@@ -76,9 +76,7 @@ void scale(std::vector<double>& samples, double factor) {
   for (double& v : samples) v *= factor;
 }
 
-bool in_g(const UffAxis& axis) {
-  return axis.units == "g" || axis.units == "G";
-}
+bool in_g(const UffAxis& axis) { return axis.units == "g" || axis.units == "G"; }
 
 }  // namespace
 

@@ -3,9 +3,9 @@
 #include <Eigen/Dense>
 
 #include <cassert>
-#include <span>
 #include <cmath>
 #include <numbers>
+#include <span>
 
 namespace vibfrf::lab {
 namespace {
@@ -25,7 +25,8 @@ struct PowerSums {
 };
 
 // `weight`: one per line (each line's terms are multiplied by it), or empty for none.
-PowerSums power_sums(const FrfLines& lines, std::size_t n, double dt, std::span<const double> weight) {
+PowerSums power_sums(const FrfLines& lines, std::size_t n, double dt,
+                     std::span<const double> weight) {
   PowerSums p;
   p.max_order = n;
   p.r.assign(n + 1, Complex{});
@@ -67,7 +68,8 @@ VectorXd denominator(const PowerSums& p, std::size_t n) {
   const std::size_t top = p.max_order;
   MatrixXd r(size, size);
   for (Eigen::Index i = 0; i < size; ++i)
-    for (Eigen::Index j = 0; j < size; ++j) r(i, j) = p.r[static_cast<std::size_t>(std::abs(i - j))].real();
+    for (Eigen::Index j = 0; j < size; ++j)
+      r(i, j) = p.r[static_cast<std::size_t>(std::abs(i - j))].real();
   const Eigen::ColPivHouseholderQR<MatrixXd> r_factors(r);
 
   // The reduced normal matrix Σ_o T_o − S_oᵀ R⁻¹ S_o: what remains of the problem once each
@@ -98,8 +100,8 @@ Eigen::VectorXcd roots(const VectorXd& a) {
 
 // 1/|D(Ω_k)|² at every line, D the real polynomial whose roots are the given poles and their
 // conjugates, scaled to a mean of 1.
-std::vector<double> line_weights(std::span<const double> frequency_hz, std::span<const Complex> poles,
-                                 double dt) {
+std::vector<double> line_weights(std::span<const double> frequency_hz,
+                                 std::span<const Complex> poles, double dt) {
   std::vector<double> weight(frequency_hz.size());
   double sum = 0;
   for (std::size_t k = 0; k < frequency_hz.size(); ++k) {
@@ -125,8 +127,9 @@ std::vector<OrderPoles> lscf_poles(const FrfLines& lines, std::size_t max_order,
                                    std::span<const Complex> weighting_poles) {
   assert(max_order >= 2 && lines.frequency_hz.size() >= max_order && !lines.frfs.empty());
   const double dt = lscf_time_step(lines.frequency_hz.back());
-  const std::vector<double> weight =
-      weighting_poles.empty() ? std::vector<double>{} : line_weights(lines.frequency_hz, weighting_poles, dt);
+  const std::vector<double> weight = weighting_poles.empty()
+                                         ? std::vector<double>{}
+                                         : line_weights(lines.frequency_hz, weighting_poles, dt);
   const PowerSums sums = power_sums(lines, max_order, dt, weight);
   std::vector<OrderPoles> orders;
   for (std::size_t n = 2; n <= max_order; ++n) {

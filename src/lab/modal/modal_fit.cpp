@@ -13,12 +13,15 @@ ModalFit fit_modes(const FrfLines& lines, const ModalSettings& settings) {
     // A first, unweighted fit finds the physical poles; the second, weighted by them, places
     // them (see lscf.hpp).
     const std::size_t min_column = physical_column_length(settings.max_order);
-    std::vector<DiagramPole> first = stabilisation_diagram(lscf_poles(lines, settings.max_order), band, settings.sigma);
+    std::vector<DiagramPole> first =
+        stabilisation_diagram(lscf_poles(lines, settings.max_order), band, settings.sigma);
     std::vector<Complex> weighting;
-    for (const std::size_t i : select_physical_poles(first, 0, min_column)) weighting.push_back(first[i].measured);
+    for (const std::size_t i : select_physical_poles(first, 0, min_column))
+      weighting.push_back(first[i].measured);
     fit.diagram = weighting.empty()
                       ? std::move(first)
-                      : stabilisation_diagram(lscf_poles(lines, settings.max_order, weighting), band, settings.sigma);
+                      : stabilisation_diagram(lscf_poles(lines, settings.max_order, weighting),
+                                              band, settings.sigma);
     for (const std::size_t i : select_physical_poles(fit.diagram, settings.modes, min_column)) {
       const DiagramPole& p = fit.diagram[i];
       fit.modes.push_back({p.measured, p.mode, p.order, p.column});
@@ -28,7 +31,8 @@ ModalFit fit_modes(const FrfLines& lines, const ModalSettings& settings) {
     for (const Peak& peak : fit.peaks) {
       // The peak is taken as the damped frequency fn·√(1 − ζ²), the pole's imaginary part (the
       // peaks of receptance, mobility and accelerance lie within a fraction ζ² of it).
-      const Complex measured = pole_of(peak.f_hz / std::sqrt(1.0 - peak.zeta * peak.zeta), peak.zeta);
+      const Complex measured =
+          pole_of(peak.f_hz / std::sqrt(1.0 - peak.zeta * peak.zeta), peak.zeta);
       fit.modes.push_back({measured, natural_mode(without_window_decay(measured, settings.sigma))});
     }
   }

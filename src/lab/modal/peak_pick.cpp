@@ -10,9 +10,8 @@ namespace {
 // Where the sum, walking from the peak's line in `step` (−1 or +1), first falls below `level`,
 // interpolated between the two lines around the crossing; nothing when it rises above the peak
 // first or never falls that low within the lines.
-std::optional<double> half_power_crossing(const std::vector<double>& sum,
-                                          std::span<const double> f, std::size_t peak,
-                                          double level, double height, int step) {
+std::optional<double> half_power_crossing(const std::vector<double>& sum, std::span<const double> f,
+                                          std::size_t peak, double level, double height, int step) {
   std::size_t k = peak;
   for (;;) {
     if ((step < 0 && k == 0) || (step > 0 && k + 1 == sum.size())) return std::nullopt;
@@ -52,15 +51,18 @@ std::vector<Peak> pick_peaks(const FrfLines& lines, std::size_t wanted) {
     p.zeta = (*f2 - *f1) / (2.0 * p.f_hz);
     if (p.zeta < 1.0) peaks.push_back(p);  // a hump that wide is no mode
   }
-  std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.height > b.height; });
+  std::sort(peaks.begin(), peaks.end(),
+            [](const Peak& a, const Peak& b) { return a.height > b.height; });
   if (wanted > 0) {
     if (peaks.size() > wanted) peaks.resize(wanted);
   } else if (!peaks.empty()) {
     const double least = 0.01 * peaks.front().height;
-    peaks.erase(std::find_if(peaks.begin(), peaks.end(), [&](const Peak& p) { return p.height < least; }),
-                peaks.end());
+    peaks.erase(
+        std::find_if(peaks.begin(), peaks.end(), [&](const Peak& p) { return p.height < least; }),
+        peaks.end());
   }
-  std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.f_hz < b.f_hz; });
+  std::sort(peaks.begin(), peaks.end(),
+            [](const Peak& a, const Peak& b) { return a.f_hz < b.f_hz; });
   return peaks;
 }
 

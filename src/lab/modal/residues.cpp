@@ -35,7 +35,7 @@ MatrixXcd basis(std::span<const double> frequency_hz, std::span<const Complex> p
       const Complex pole = poles[static_cast<std::size_t>(r)];
       const Complex upper = 1.0 / (s - pole);
       const Complex lower = 1.0 / (s - std::conj(pole));
-      b(k, 2 * r) = upper + lower;           // × Re R
+      b(k, 2 * r) = upper + lower;            // × Re R
       b(k, 2 * r + 1) = j * (upper - lower);  // × Im R
     }
     b(k, 2 * modes) = jomega_to(omega, power - 2);

@@ -21,7 +21,7 @@ struct ResidueFit {
   std::vector<double> lower;                    // [frf] L_o
   std::vector<double> upper;                    // [frf] U_o
   std::vector<std::vector<Complex>> synthesis;  // [frf][line]: the model on the FRF's lines
-  std::vector<double> error_percent;            // [frf] 100·‖H − model‖/‖H‖ over the lines
+  std::vector<double> error_percent;  // [frf] 100·‖H − model‖/‖H‖ over the lines
 };
 
 // `poles`: each mode's upper pole as the FRFs show it (1/s). `jomega_power`: 0, 1 or 2.

@@ -33,8 +33,8 @@ inline constexpr std::size_t no_pole = std::numeric_limits<std::size_t>::max();
 // One pole of the diagram: the upper pole of a mode, its natural frequency in the band.
 struct DiagramPole {
   std::size_t order = 0;
-  Complex measured;    // as the FRFs show it
-  NaturalMode mode;    // of the structure: the window's decay taken out
+  Complex measured;  // as the FRFs show it
+  NaturalMode mode;  // of the structure: the window's decay taken out
   bool stable = false;
   std::size_t previous = no_pole;  // the pole of the previous order it matches, when stable
   std::size_t column = 1;          // orders in a row, down to this one, that the pole has held

@@ -16,14 +16,13 @@
 namespace vibfrf::lab {
 namespace {
 
+using testing::run_lab;
 using testing::RunResult;
 using testing::TempDir;
-using testing::run_lab;
 
-const std::vector<std::string> result_files = {"H1.txt",    "H2.txt",        "Hv.txt",  "H1_mp.txt",
-                                               "H2_mp.txt", "Hv_mp.txt",     "Gff.txt", "Gxx.txt",
-                                               "Gfx.txt",   "coherence.txt", "hits.txt",
-                                               "hits_time.txt", "frf.uff"};
+const std::vector<std::string> result_files = {
+    "H1.txt",  "H2.txt",  "Hv.txt",        "H1_mp.txt", "H2_mp.txt",     "Hv_mp.txt", "Gff.txt",
+    "Gxx.txt", "Gfx.txt", "coherence.txt", "hits.txt",  "hits_time.txt", "frf.uff"};
 
 // Three hits of the default structure with a little noise, as vibfrf's pair files.
 void write_hits(const TempDir& dir) {
@@ -38,8 +37,9 @@ void write_hits(const TempDir& dir) {
 }
 
 std::vector<std::string> pair_arguments() {
-  return {"average", "--force", "hit1_force.txt", "hit2_force.txt", "hit3_force.txt", "--response",
-          "hit1_accel.txt", "hit2_accel.txt", "hit3_accel.txt", "-o", "out"};
+  return {"average",    "--force",        "hit1_force.txt", "hit2_force.txt", "hit3_force.txt",
+          "--response", "hit1_accel.txt", "hit2_accel.txt", "hit3_accel.txt", "-o",
+          "out"};
 }
 
 TEST(AverageCommand, WritesEveryResultFile) {
@@ -48,7 +48,8 @@ TEST(AverageCommand, WritesEveryResultFile) {
   const RunResult r = run_lab(dir.path(), pair_arguments());
   EXPECT_EQ(r.exit_status, 0) << r.errors;
   EXPECT_NE(r.transcript.find("hits: 3 read, 3 used"), std::string::npos) << r.transcript;
-  for (const std::string& name : result_files) EXPECT_TRUE(std::filesystem::exists(dir / "out" / name)) << name;
+  for (const std::string& name : result_files)
+    EXPECT_TRUE(std::filesystem::exists(dir / "out" / name)) << name;
 }
 
 TEST(AverageCommand, CommandLineErrorsGiveStatus2) {
@@ -64,17 +65,27 @@ TEST(AverageCommand, CommandLineErrorsGiveStatus2) {
       {"unknown option", {"average", "--frobnicate", "-o", "out"}, "--frobnicate"},
       {"no output", {"average", "--table", "a.csv"}, "--output is required"},
       {"no input", {"average", "-o", "out"}, "no input"},
-      {"force without response", {"average", "--force", "hit1_force.txt", "-o", "out"}, "--response"},
+      {"force without response",
+       {"average", "--force", "hit1_force.txt", "-o", "out"},
+       "--response"},
       {"unequal counts",
-       {"average", "--force", "hit1_force.txt", "hit2_force.txt", "--response", "hit1_accel.txt", "-o", "out"},
+       {"average", "--force", "hit1_force.txt", "hit2_force.txt", "--response", "hit1_accel.txt",
+        "-o", "out"},
        "--force names 2 files but --response 1"},
       {"window", {"average", "--table", "a.csv", "--window", "flat", "-o", "out"}, "--window"},
-      {"force window 0", {"average", "--table", "a.csv", "--force-window", "0", "-o", "out"}, "--force-window"},
-      {"exponential above 1", {"average", "--table", "a.csv", "--exponential", "1.5", "-o", "out"}, "--exponential"},
-      {"scale 0", {"average", "--table", "a.csv", "--force-scale", "0", "-o", "out"}, "--force-scale"},
+      {"force window 0",
+       {"average", "--table", "a.csv", "--force-window", "0", "-o", "out"},
+       "--force-window"},
+      {"exponential above 1",
+       {"average", "--table", "a.csv", "--exponential", "1.5", "-o", "out"},
+       "--exponential"},
+      {"scale 0",
+       {"average", "--table", "a.csv", "--force-scale", "0", "-o", "out"},
+       "--force-scale"},
       {"columns", {"average", "--table", "a.csv", "--columns", "1,2", "-o", "out"}, "--columns"},
       {"table and pairs",
-       {"average", "--table", "a.csv", "--force", "hit1_force.txt", "--response", "hit1_accel.txt", "-o", "out"},
+       {"average", "--table", "a.csv", "--force", "hit1_force.txt", "--response", "hit1_accel.txt",
+        "-o", "out"},
        "excludes"},
   };
   for (const Row& row : rows) {
@@ -91,7 +102,8 @@ std::map<std::string, std::string> contents(const std::filesystem::path& dir) {
   std::map<std::string, std::string> files;
   if (!std::filesystem::exists(dir)) return files;
   for (const auto& e : std::filesystem::directory_iterator(dir))
-    files[e.path().filename().string()] = e.is_regular_file() ? testing::read_file(e.path()) : "(folder)";
+    files[e.path().filename().string()] =
+        e.is_regular_file() ? testing::read_file(e.path()) : "(folder)";
   return files;
 }
 
@@ -118,13 +130,25 @@ void write_flawed_hits(const TempDir& dir) {
       for (double& v : r.acceleration) v = std::clamp(v, -0.6 * peak, 0.6 * peak);
     }
     examples::write_record(dir / ("hit" + std::to_string(k) + "_force.txt"), r.time, r.force);
-    examples::write_record(dir / ("hit" + std::to_string(k) + "_accel.txt"), r.time, r.acceleration);
+    examples::write_record(dir / ("hit" + std::to_string(k) + "_accel.txt"), r.time,
+                           r.acceleration);
   }
 }
 
 std::vector<std::string> flawed_arguments() {
-  return {"average", "--force", "hit1_force.txt", "hit2_force.txt", "hit3_force.txt", "hit4_force.txt",
-          "--response", "hit1_accel.txt", "hit2_accel.txt", "hit3_accel.txt", "hit4_accel.txt", "-o", "out"};
+  return {"average",
+          "--force",
+          "hit1_force.txt",
+          "hit2_force.txt",
+          "hit3_force.txt",
+          "hit4_force.txt",
+          "--response",
+          "hit1_accel.txt",
+          "hit2_accel.txt",
+          "hit3_accel.txt",
+          "hit4_accel.txt",
+          "-o",
+          "out"};
 }
 
 // The hits table's rows, each split at its tabs.
@@ -147,15 +171,17 @@ TEST(AverageCommand, DoubleHitAndOverloadAreLeftOutAndNamed) {
   write_flawed_hits(dir);
   const RunResult r = run_lab(dir.path(), flawed_arguments());
   ASSERT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_NE(r.transcript.find("hits: 4 read, 2 used\n"
-                              "  hit 3 (hit3_force.txt + hit3_accel.txt) left out: double hit\n"
-                              "  hit 4 (hit4_force.txt + hit4_accel.txt) left out: overload of response "
-                              "response (three or more samples at its peak)\n"),
-            std::string::npos)
+  EXPECT_NE(
+      r.transcript.find("hits: 4 read, 2 used\n"
+                        "  hit 3 (hit3_force.txt + hit3_accel.txt) left out: double hit\n"
+                        "  hit 4 (hit4_force.txt + hit4_accel.txt) left out: overload of response "
+                        "response (three or more samples at its peak)\n"),
+      std::string::npos)
       << r.transcript;
   const auto rows = hit_rows(dir / "out" / "hits.txt");
   ASSERT_EQ(rows.size(), 4u);
-  // hit, start_s, peak_N, pulse_ms, double_hit, overload, leakage, rolloff10, rolloff20, used, source
+  // hit, start_s, peak_N, pulse_ms, double_hit, overload, leakage, rolloff10, rolloff20, used,
+  // source
   const std::vector<std::vector<std::string>> flags = {
       {"no", "no", "yes"}, {"no", "no", "yes"}, {"yes", "no", "no"}, {"no", "yes", "no"}};
   for (std::size_t k = 0; k < 4; ++k) {
@@ -167,25 +193,28 @@ TEST(AverageCommand, DoubleHitAndOverloadAreLeftOutAndNamed) {
     // The sampled peak of a 2 ms pulse at 1024 samples/s misses the top by a little.
     EXPECT_NEAR(std::stod(rows[k][2]), 91.0 + static_cast<double>(k), 0.03 * 91.0);
   }
-  EXPECT_NE(testing::read_file(dir / "out" / "H1.txt").find("# hits: 2 used of 4\n"), std::string::npos);
+  EXPECT_NE(testing::read_file(dir / "out" / "H1.txt").find("# hits: 2 used of 4\n"),
+            std::string::npos);
 
   std::vector<std::string> keep_all = flawed_arguments();
   keep_all.insert(keep_all.end(), {"--reject", "none"});
   const RunResult kept = run_lab(dir.path(), keep_all);
   ASSERT_EQ(kept.exit_status, 0) << kept.errors;
-  EXPECT_NE(kept.transcript.find("hits: 4 read, 4 used\n  hit 3 (hit3_force.txt + hit3_accel.txt) kept "
-                                 "(--reject none): double hit\n"),
-            std::string::npos)
+  EXPECT_NE(
+      kept.transcript.find("hits: 4 read, 4 used\n  hit 3 (hit3_force.txt + hit3_accel.txt) kept "
+                           "(--reject none): double hit\n"),
+      std::string::npos)
       << kept.transcript;
 }
 
 TEST(AverageCommand, OneHitSaysTheCoherenceIsOneByConstruction) {
   TempDir dir;
   write_hits(dir);
-  const RunResult r =
-      run_lab(dir.path(), {"average", "--force", "hit1_force.txt", "--response", "hit1_accel.txt", "-o", "out"});
+  const RunResult r = run_lab(dir.path(), {"average", "--force", "hit1_force.txt", "--response",
+                                           "hit1_accel.txt", "-o", "out"});
   ASSERT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_NE(r.transcript.find("one hit used: the coherence is 1 by construction"), std::string::npos);
+  EXPECT_NE(r.transcript.find("one hit used: the coherence is 1 by construction"),
+            std::string::npos);
 }
 
 TEST(AverageCommand, AHannWindowOverAnImpactIsWarnedOf) {
@@ -195,7 +224,8 @@ TEST(AverageCommand, AHannWindowOverAnImpactIsWarnedOf) {
   hann.insert(hann.end(), {"--window", "hann"});
   const RunResult r = run_lab(dir.path(), hann);
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_NE(r.errors.find("warning: hits 1, 2 and 3: the windows keep less than 1 % of the force's energy"),
+  EXPECT_NE(r.errors.find(
+                "warning: hits 1, 2 and 3: the windows keep less than 1 % of the force's energy"),
             std::string::npos)
       << r.errors;
   const RunResult rect = run_lab(dir.path(), pair_arguments());
@@ -221,18 +251,27 @@ TEST(AverageCommand, FailuresLeaveTheEarlierResultsAsTheyWere) {
     std::function<void()> prepare;
   };
   const Row rows[] = {
-      {"missing input", {"average", "--force", "nothing.txt", "--response", "hit1_accel.txt", "-o", "out"}, 3,
-       "vibfrf-lab: nothing.txt: No such file or directory\n", nullptr},
-      {"a folder as input", {"average", "--force", "out", "--response", "hit1_accel.txt", "-o", "out"}, 3,
-       "vibfrf-lab: out: not a regular file\n", nullptr},
+      {"missing input",
+       {"average", "--force", "nothing.txt", "--response", "hit1_accel.txt", "-o", "out"},
+       3,
+       "vibfrf-lab: nothing.txt: No such file or directory\n",
+       nullptr},
+      {"a folder as input",
+       {"average", "--force", "out", "--response", "hit1_accel.txt", "-o", "out"},
+       3,
+       "vibfrf-lab: out: not a regular file\n",
+       nullptr},
       {"text in a record",
-       {"average", "--force", "hit1_force.txt", "--response", "text_accel.txt", "-o", "out"}, 3,
-       "vibfrf-lab: text_accel.txt, line 3: 'pressure' is not a number\n", nullptr},
+       {"average", "--force", "hit1_force.txt", "--response", "text_accel.txt", "-o", "out"},
+       3,
+       "vibfrf-lab: text_accel.txt, line 3: 'pressure' is not a number\n",
+       nullptr},
       {"hits of two lengths",
        {"average", "--force", "hit1_force.txt", "short_force.txt", "--response", "hit1_accel.txt",
         "short_accel.txt", "-o", "out"},
        3,
-       "vibfrf-lab: hit 2 (short_force.txt + short_accel.txt): has 3 samples but hit 1 (hit1_force.txt + "
+       "vibfrf-lab: hit 2 (short_force.txt + short_accel.txt): has 3 samples but hit 1 "
+       "(hit1_force.txt + "
        "hit1_accel.txt) has 2048; the hits of a run must be of one length\n",
        nullptr},
       {"every hit left out",
@@ -242,10 +281,14 @@ TEST(AverageCommand, FailuresLeaveTheEarlierResultsAsTheyWere) {
        "vibfrf-lab: no hit left to average: every hit was left out\n  hit 1: double hit\n  hit 2: "
        "overload of response response (three or more samples at its peak)\n",
        nullptr},
-      {"output folder is a file", {"average", "--force", "hit1_force.txt", "--response", "hit1_accel.txt", "-o", "a_file"},
-       4, "vibfrf-lab: a_file: is not a folder\n", nullptr},
+      {"output folder is a file",
+       {"average", "--force", "hit1_force.txt", "--response", "hit1_accel.txt", "-o", "a_file"},
+       4,
+       "vibfrf-lab: a_file: is not a folder\n",
+       nullptr},
       {"a folder in the way of a result",
-       {"average", "--force", "hit1_force.txt", "--response", "hit1_accel.txt", "-o", "blocked"}, 4,
+       {"average", "--force", "hit1_force.txt", "--response", "hit1_accel.txt", "-o", "blocked"},
+       4,
        "vibfrf-lab: blocked/Gxx.txt: cannot be written: a folder of that name is in the way\n",
        [&dir] { std::filesystem::create_directories(dir / "blocked" / "Gxx.txt"); }},
   };
@@ -257,7 +300,8 @@ TEST(AverageCommand, FailuresLeaveTheEarlierResultsAsTheyWere) {
     EXPECT_EQ(r.errors.substr(0, row.message.size()), row.message) << r.errors;
     EXPECT_TRUE(contents(dir / "out") == earlier) << "the earlier results were changed";
   }
-  EXPECT_EQ(contents(dir / "blocked"), (std::map<std::string, std::string>{{"Gxx.txt", "(folder)"}}));
+  EXPECT_EQ(contents(dir / "blocked"),
+            (std::map<std::string, std::string>{{"Gxx.txt", "(folder)"}}));
 }
 
 }  // namespace

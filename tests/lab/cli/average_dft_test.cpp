@@ -18,9 +18,9 @@
 namespace vibfrf::lab {
 namespace {
 
+using testing::run_lab;
 using testing::RunResult;
 using testing::TempDir;
-using testing::run_lab;
 using testing::write_file;
 using cld = std::complex<long double>;
 
@@ -127,12 +127,13 @@ Expected expected(const Case& c, const Hits& h) {
       const cld jw(0, 2 * pi * j * fs / c.n);
       // A form that divides by ω = 0 has no value there: nan.
       const long double nan = std::numeric_limits<long double>::quiet_NaN();
-      const cld form = c.power == 0          ? cld(1)
+      const cld form = c.power == 0            ? cld(1)
                        : c.power < 0 && j == 0 ? cld(nan, nan)
-                                             : std::pow(jw, static_cast<long double>(c.power));
+                                               : std::pow(jw, static_cast<long double>(c.power));
       e.h1[r][j] = gfx / gff * form;
       e.h2[r][j] = gxx / gxf * form;
-      e.hv[r][j] = (gxx - gff + std::sqrt((gff - gxx) * (gff - gxx) + 4 * std::norm(gfx))) / (2.0L * gxf) * form;
+      e.hv[r][j] = (gxx - gff + std::sqrt((gff - gxx) * (gff - gxx) + 4 * std::norm(gfx))) /
+                   (2.0L * gxf) * form;
       e.coherence[r][j] = std::min(1.0L, std::norm(gfx) / (gff * gxx));
     }
   }
@@ -158,13 +159,15 @@ std::vector<std::vector<double>> rows_of(const std::filesystem::path& file, std:
 }
 
 // got is want to 1e-9 of the larger of its own size and 1e-6 of the column's largest value.
-void expect_close(double got, long double want, long double column_scale, const std::string& where) {
+void expect_close(double got, long double want, long double column_scale,
+                  const std::string& where) {
   if (std::isnan(static_cast<double>(want))) {
     EXPECT_TRUE(std::isnan(got)) << where;
     return;
   }
   const long double tolerance = 1e-9L * std::max(std::abs(want), 1e-6L * column_scale);
-  EXPECT_LE(std::abs(got - want), tolerance) << where << ": got " << got << ", want " << static_cast<double>(want);
+  EXPECT_LE(std::abs(got - want), tolerance)
+      << where << ": got " << got << ", want " << static_cast<double>(want);
 }
 
 long double largest(const std::vector<cld>& v) {
@@ -187,7 +190,8 @@ void check_frf(const std::filesystem::path& dir, const std::string& name,
     ASSERT_EQ(mp[j].size(), 5u);
     expect_close(rows[j][0], j * fs / c.n, fs, name + " f");
     for (std::size_t r = 0; r < 2; ++r) {
-      const std::string where = name + " line " + std::to_string(j) + " response " + std::to_string(r);
+      const std::string where =
+          name + " line " + std::to_string(j) + " response " + std::to_string(r);
       const long double scale = largest(want[r]);
       const cld w = want[r][j];
       expect_close(rows[j][1 + 2 * r], w.real(), scale, where + " re");
@@ -205,7 +209,8 @@ void check_frf(const std::filesystem::path& dir, const std::string& name,
   }
 }
 
-void check_real(const std::filesystem::path& file, const std::vector<std::vector<long double>>& want, const Case& c) {
+void check_real(const std::filesystem::path& file,
+                const std::vector<std::vector<long double>>& want, const Case& c) {
   std::string header;
   const auto rows = rows_of(file, header);
   ASSERT_EQ(rows.size(), c.n / 2 + 1) << file;
@@ -214,8 +219,9 @@ void check_real(const std::filesystem::path& file, const std::vector<std::vector
     for (std::size_t r = 0; r < want.size(); ++r) {
       long double scale = 0;
       for (long double v : want[r]) scale = std::max(scale, std::abs(v));
-      expect_close(rows[j][1 + r], want[r][j], scale,
-                   file.filename().string() + " line " + std::to_string(j) + " column " + std::to_string(r));
+      expect_close(
+          rows[j][1 + r], want[r][j], scale,
+          file.filename().string() + " line " + std::to_string(j) + " column " + std::to_string(r));
     }
   }
 }
@@ -224,11 +230,23 @@ TEST(AverageAgainstPlainDft, EveryTableEveryLine) {
   const Case cases[] = {
       {"even N, rect", 16, {}, false, 1.0, 1.0, 0},
       {"odd N, hann", 15, {"--window", "hann"}, true, 1.0, 1.0, 0},
-      {"force window and exponential", 16, {"--force-window", "0.4", "--exponential", "0.05"}, false, 0.4, 0.05, 0},
+      {"force window and exponential",
+       16,
+       {"--force-window", "0.4", "--exponential", "0.05"},
+       false,
+       0.4,
+       0.05,
+       0},
       {"mobility of accelerations", 12, {"--form", "mobility"}, false, 1.0, 1.0, -1},
       {"receptance of accelerations", 12, {"--form", "receptance"}, false, 1.0, 1.0, -2},
       {"accelerance of displacements", 13, {"--response-type", "displacement"}, false, 1.0, 1.0, 2},
-      {"mobility of velocities", 12, {"--form", "mobility", "--response-type", "velocity"}, false, 1.0, 1.0, 0},
+      {"mobility of velocities",
+       12,
+       {"--form", "mobility", "--response-type", "velocity"},
+       false,
+       1.0,
+       1.0,
+       0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -269,7 +287,8 @@ TEST(AverageAgainstPlainDft, EveryTableEveryLine) {
     const long double sigma = -fs * std::log(static_cast<long double>(c.exponential)) / (c.n - 1);
     std::string sigma_line = header.substr(header.find("# exponential sigma: ") + 21);
     EXPECT_NEAR(std::strtod(sigma_line.c_str(), nullptr), static_cast<double>(sigma), 1e-12);
-    EXPECT_NE(header.find("# fs: 64 Hz\n# N: " + std::to_string(c.n) + "\n"), std::string::npos) << header;
+    EXPECT_NE(header.find("# fs: 64 Hz\n# N: " + std::to_string(c.n) + "\n"), std::string::npos)
+        << header;
     EXPECT_NE(header.find("# f_Hz re_a im_a re_b im_b\n"), std::string::npos) << header;
   }
 }

@@ -17,9 +17,9 @@
 namespace vibfrf::lab {
 namespace {
 
+using testing::run_lab;
 using testing::RunResult;
 using testing::TempDir;
-using testing::run_lab;
 
 // The files of a folder whose names start with `prefix` and end with `suffix`, sorted as a shell's
 // glob sorts them.
@@ -52,8 +52,9 @@ std::vector<std::vector<double>> numbers(const std::filesystem::path& file) {
 
 TEST(AverageOnMadeRecords, ADoubleHitAndAClippedHitAmongFiveAreLeftOutAndNamed) {
   TempDir dir;
-  const auto made = examples::make_records(dir.path(), {"--hits", "5", "--double-hit", "3", "--clip", "4",
-                                                        "--noise-force", "0.02", "--noise-accel", "0.05"});
+  const auto made =
+      examples::make_records(dir.path(), {"--hits", "5", "--double-hit", "3", "--clip", "4",
+                                          "--noise-force", "0.02", "--noise-accel", "0.05"});
   ASSERT_EQ(made.exit_status, 0) << made.errors;
   std::vector<std::string> args = {"average", "--force"};
   for (const std::string& f : glob(dir.path(), "hit", "_force.txt")) args.push_back(f);
@@ -62,17 +63,21 @@ TEST(AverageOnMadeRecords, ADoubleHitAndAClippedHitAmongFiveAreLeftOutAndNamed) 
   args.insert(args.end(), {"--force-window", "0.05", "--exponential", "0.01", "-o", "out"});
   const RunResult r = run_lab(dir.path(), args);
   ASSERT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_NE(r.transcript.find("hits: 5 read, 3 used\n"
-                              "  hit 3 (hit3_force.txt + hit3_accel.txt) left out: double hit\n"
-                              "  hit 4 (hit4_force.txt + hit4_accel.txt) left out: overload of response response "
-                              "(three or more samples at its peak)\n"),
+  EXPECT_NE(r.transcript.find(
+                "hits: 5 read, 3 used\n"
+                "  hit 3 (hit3_force.txt + hit3_accel.txt) left out: double hit\n"
+                "  hit 4 (hit4_force.txt + hit4_accel.txt) left out: overload of response response "
+                "(three or more samples at its peak)\n"),
             std::string::npos)
       << r.transcript;
-  EXPECT_NE(r.transcript.find("fs 1024 Hz, N 2048 (2 s), df 0.5 Hz\n"), std::string::npos) << r.transcript;
-  EXPECT_NE(r.transcript.find("exponential 0.01 on both channels (sigma 2.304 1/s"), std::string::npos);
+  EXPECT_NE(r.transcript.find("fs 1024 Hz, N 2048 (2 s), df 0.5 Hz\n"), std::string::npos)
+      << r.transcript;
+  EXPECT_NE(r.transcript.find("exponential 0.01 on both channels (sigma 2.304 1/s"),
+            std::string::npos);
   EXPECT_NE(r.transcript.find("coherence above 0.9, response: "), std::string::npos);
-  for (const char* name : {"H1.txt", "H2.txt", "Hv.txt", "H1_mp.txt", "H2_mp.txt", "Hv_mp.txt", "coherence.txt",
-                           "Gff.txt", "Gxx.txt", "Gfx.txt", "hits.txt", "hits_time.txt"}) {
+  for (const char* name :
+       {"H1.txt", "H2.txt", "Hv.txt", "H1_mp.txt", "H2_mp.txt", "Hv_mp.txt", "coherence.txt",
+        "Gff.txt", "Gxx.txt", "Gfx.txt", "hits.txt", "hits_time.txt"}) {
     SCOPED_TRACE(name);
     ASSERT_TRUE(std::filesystem::exists(dir / "out" / name));
     if (std::string(name) != "hits.txt" && std::string(name) != "hits_time.txt") {
@@ -84,8 +89,8 @@ TEST(AverageOnMadeRecords, ADoubleHitAndAClippedHitAmongFiveAreLeftOutAndNamed) 
 TEST(AverageOnMadeRecords, SeveralPointsFromTablesEachGetTheirAccelerance) {
   TempDir dir;
   const auto made = examples::make_records(
-      dir.path(), {"--hits", "3", "--table", "--rate", "4096", "--samples", "8192", "--mode2", "0.5,3.2e6,60",
-                   "--shape1", "1,0.5,-0.25", "--shape2", "0.8,0,1"});
+      dir.path(), {"--hits", "3", "--table", "--rate", "4096", "--samples", "8192", "--mode2",
+                   "0.5,3.2e6,60", "--shape1", "1,0.5,-0.25", "--shape2", "0.8,0,1"});
   ASSERT_EQ(made.exit_status, 0) << made.errors;
   std::vector<std::string> args = {"average", "--table"};
   for (const std::string& f : glob(dir.path(), "hit", ".csv")) args.push_back(f);
@@ -93,9 +98,11 @@ TEST(AverageOnMadeRecords, SeveralPointsFromTablesEachGetTheirAccelerance) {
   const RunResult r = run_lab(dir.path(), args);
   ASSERT_EQ(r.exit_status, 0) << r.errors;
   const std::string h1_text = testing::read_file(dir / "out" / "H1.txt");
-  EXPECT_NE(h1_text.find("# responses: accel1_m/s2 accel2_m/s2 accel3_m/s2\n"), std::string::npos) << h1_text;
-  EXPECT_NE(h1_text.find("# f_Hz re_accel1_m/s2 im_accel1_m/s2 re_accel2_m/s2 im_accel2_m/s2 re_accel3_m/s2 "
-                         "im_accel3_m/s2\n"),
+  EXPECT_NE(h1_text.find("# responses: accel1_m/s2 accel2_m/s2 accel3_m/s2\n"), std::string::npos)
+      << h1_text;
+  EXPECT_NE(h1_text.find(
+                "# f_Hz re_accel1_m/s2 im_accel1_m/s2 re_accel2_m/s2 im_accel2_m/s2 re_accel3_m/s2 "
+                "im_accel3_m/s2\n"),
             std::string::npos);
 
   examples::HitSeries series;
@@ -108,7 +115,8 @@ TEST(AverageOnMadeRecords, SeveralPointsFromTablesEachGetTheirAccelerance) {
   for (const examples::Mode& mode : series.test.modes) {
     const std::size_t k = static_cast<std::size_t>(std::lround(mode.natural_frequency() / 0.5));
     for (std::size_t p = 1; p <= 3; ++p) {
-      SCOPED_TRACE("fn " + std::to_string(mode.natural_frequency()) + ", point " + std::to_string(p));
+      SCOPED_TRACE("fn " + std::to_string(mode.natural_frequency()) + ", point " +
+                   std::to_string(p));
       const std::complex<double> want = examples::accelerance(series, p, h1[k][0]);
       const std::complex<double> got(h1[k][2 * p - 1], h1[k][2 * p]);
       EXPECT_LE(std::abs(got - want), 0.01 * std::abs(want));

@@ -32,9 +32,7 @@ std::string pairs(const std::function<std::string(int)>& value, int samples = 16
   for (int k = 0; k < samples; ++k) text += std::to_string(k * step) + " " + value(k) + "\n";
   return text;
 }
-std::string pulse(int k) {
-  return k == 2 ? "50" : k == 3 ? "20" : "0";
-}
+std::string pulse(int k) { return k == 2 ? "50" : k == 3 ? "20" : "0"; }
 std::string ringing(int k) {
   return std::to_string((k * 7) % 5 - 2) + "." + std::to_string(k % 10);
 }
@@ -77,9 +75,7 @@ struct Row {
   std::string message;  // part of standard error
 };
 
-void PrintTo(const Row& row, std::ostream* os) {
-  *os << row.name;
-}
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 const std::vector<Row>& catalogue() {
   const auto file = [](const char* name, std::string text) {

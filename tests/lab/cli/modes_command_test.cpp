@@ -17,16 +17,18 @@
 namespace vibfrf::lab {
 namespace {
 
-using vibfrf::testing::RunResult;
-using vibfrf::testing::TempDir;
 using vibfrf::testing::read_file;
 using vibfrf::testing::run_lab;
+using vibfrf::testing::RunResult;
+using vibfrf::testing::TempDir;
 using vibfrf::testing::write_file;
 
 // The modes a program printed: each "fn ... zeta" pair found by `pattern`, in order.
-std::vector<std::pair<double, double>> printed_modes(const std::string& text, const std::regex& pattern) {
+std::vector<std::pair<double, double>> printed_modes(const std::string& text,
+                                                     const std::regex& pattern) {
   std::vector<std::pair<double, double>> modes;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+       it != std::sregex_iterator(); ++it)
     modes.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
   return modes;
 }
@@ -42,7 +44,8 @@ TEST(ModesCommand, FindsTheModesMakeRecordsSimulated) {
     const RunResult made = vibfrf::testing::run_command(
         dir.path(), MAKE_RECORDS_PROGRAM,
         {"--mode2", "0.5,3.2e6,60", "--force", std::to_string(70 + 10 * k), "--noise-accel", "0.05",
-         "--seed", n, "--force-file", "hit" + n + "_force.txt", "--accel-file", "hit" + n + "_accel.txt"},
+         "--seed", n, "--force-file", "hit" + n + "_force.txt", "--accel-file",
+         "hit" + n + "_accel.txt"},
         {});
     ASSERT_EQ(made.exit_status, 0) << made.errors;
     truth = made.transcript;
@@ -54,11 +57,14 @@ TEST(ModesCommand, FindsTheModesMakeRecordsSimulated) {
   const RunResult averaged = run_lab(dir.path(), average);
   ASSERT_EQ(averaged.exit_status, 0) << averaged.errors;
 
-  const RunResult r = run_lab(dir.path(), {"modes", "out/H1.txt", "--band", "20:500", "-o", "out/modes"});
+  const RunResult r =
+      run_lab(dir.path(), {"modes", "out/H1.txt", "--band", "20:500", "-o", "out/modes"});
   ASSERT_EQ(r.exit_status, 0) << r.errors;
   const auto expected = printed_modes(
-      truth, std::regex(R"(natural frequency fn +([0-9.e+-]+) Hz\n +damping ratio zeta +([0-9.e+-]+))"));
-  const auto found = printed_modes(r.transcript, std::regex(R"(\n[0-9]+ +([0-9.e+-]+) +([0-9.e+-]+) +[0-9.]+ +[0-9]+)"));
+      truth,
+      std::regex(R"(natural frequency fn +([0-9.e+-]+) Hz\n +damping ratio zeta +([0-9.e+-]+))"));
+  const auto found = printed_modes(
+      r.transcript, std::regex(R"(\n[0-9]+ +([0-9.e+-]+) +([0-9.e+-]+) +[0-9.]+ +[0-9]+)"));
   ASSERT_EQ(expected.size(), 2u) << truth;
   ASSERT_EQ(found.size(), 2u) << r.transcript;
   for (std::size_t m = 0; m < 2; ++m) {
@@ -76,16 +82,18 @@ TEST(ModesCommand, FindsTheModesMakeRecordsSimulated) {
 
   // The same H1 handed on as a universal file: the same modes (its values carry 13 digits), the
   // response labelled by its point, the window's σ from ID line 4.
-  const RunResult from_uff = run_lab(dir.path(), {"modes", "out/frf.uff", "--band", "20:500", "-o", "out/uff_modes"});
+  const RunResult from_uff =
+      run_lab(dir.path(), {"modes", "out/frf.uff", "--band", "20:500", "-o", "out/uff_modes"});
   ASSERT_EQ(from_uff.exit_status, 0) << from_uff.errors;
-  const auto found_in_uff =
-      printed_modes(from_uff.transcript, std::regex(R"(\n[0-9]+ +([0-9.e+-]+) +([0-9.e+-]+) +[0-9.]+ +[0-9]+)"));
+  const auto found_in_uff = printed_modes(
+      from_uff.transcript, std::regex(R"(\n[0-9]+ +([0-9.e+-]+) +([0-9.e+-]+) +[0-9.]+ +[0-9]+)"));
   ASSERT_EQ(found_in_uff.size(), 2u) << from_uff.transcript;
   for (std::size_t m = 0; m < 2; ++m) {
     EXPECT_NEAR(found_in_uff[m].first, found[m].first, 1e-6 * found[m].first);
     EXPECT_NEAR(found_in_uff[m].second, found[m].second, 1e-4 * found[m].second);
   }
-  EXPECT_NE(read_file(dir / "out/uff_modes/modes.txt").find("# responses: 2:+Z\n"), std::string::npos);
+  EXPECT_NE(read_file(dir / "out/uff_modes/modes.txt").find("# responses: 2:+Z\n"),
+            std::string::npos);
 }
 
 // The MAC of two complex vectors, written out here rather than taken from the program.
@@ -111,10 +119,12 @@ TEST(ModesCommand, ResiduesOfThreePointsAreTheShapesMakeRecordsGave) {
        "--noise-accel", "0.05", "--table"},
       {});
   ASSERT_EQ(made.exit_status, 0) << made.errors;
-  const RunResult averaged = run_lab(dir.path(), {"average", "--table", "hit1.csv", "hit2.csv", "hit3.csv", "hit4.csv",
-                                                  "hit5.csv", "--columns", "1,2,3,4,5", "-o", "out"});
+  const RunResult averaged =
+      run_lab(dir.path(), {"average", "--table", "hit1.csv", "hit2.csv", "hit3.csv", "hit4.csv",
+                           "hit5.csv", "--columns", "1,2,3,4,5", "-o", "out"});
   ASSERT_EQ(averaged.exit_status, 0) << averaged.errors;
-  const RunResult r = run_lab(dir.path(), {"modes", "out/H1.txt", "--band", "20:500", "-o", "out/modes"});
+  const RunResult r =
+      run_lab(dir.path(), {"modes", "out/H1.txt", "--band", "20:500", "-o", "out/modes"});
   ASSERT_EQ(r.exit_status, 0) << r.errors;
 
   const std::vector<std::string> rows = data_rows(read_file(dir / "out/modes/modes.txt"));
@@ -138,7 +148,8 @@ TEST(ModesCommand, ResiduesOfThreePointsAreTheShapesMakeRecordsGave) {
   ASSERT_EQ(mac.size(), 2u);
   double i = 0, m11 = 0, m12 = 0;
   ASSERT_EQ(std::sscanf(mac[0].c_str(), "%lf %lf %lf", &i, &m11, &m12), 3);
-  const std::vector<Complex> first(shapes[0].begin(), shapes[0].end()), second(shapes[1].begin(), shapes[1].end());
+  const std::vector<Complex> first(shapes[0].begin(), shapes[0].end()),
+      second(shapes[1].begin(), shapes[1].end());
   EXPECT_NEAR(m12, mac_of(first, second), 0.01);
 }
 
@@ -147,7 +158,8 @@ TEST(ModesCommand, WritesEveryTableForThreePoints) {
   write_three_points(dir, "H1.txt");
   const RunResult r = run_lab(dir.path(), {"modes", "H1.txt", "-o", "fit"});
   ASSERT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_NE(r.transcript.find("exponential sigma 4 1/s (from the input's header) taken out"), std::string::npos)
+  EXPECT_NE(r.transcript.find("exponential sigma 4 1/s (from the input's header) taken out"),
+            std::string::npos)
       << r.transcript;
   EXPECT_NE(r.transcript.find("fit error: a "), std::string::npos) << r.transcript;
 
@@ -155,7 +167,8 @@ TEST(ModesCommand, WritesEveryTableForThreePoints) {
   EXPECT_NE(modes.find("\n# form: mobility\n"), std::string::npos) << modes;
   EXPECT_NE(modes.find("\n# exponential sigma: 4 1/s\n"), std::string::npos) << modes;
   EXPECT_NE(modes.find("\n# band: 0.5 to 512 Hz, 1024 lines\n"), std::string::npos) << modes;
-  EXPECT_NE(modes.find("\n# mode fn_Hz zeta re_a im_a re_b im_b re_c im_c\n"), std::string::npos) << modes;
+  EXPECT_NE(modes.find("\n# mode fn_Hz zeta re_a im_a re_b im_b re_c im_c\n"), std::string::npos)
+      << modes;
   const std::vector<std::string> rows = data_rows(modes);
   ASSERT_EQ(rows.size(), 2u);
   double mode = 0, fn = 0, zeta = 0;
@@ -196,7 +209,8 @@ TEST(ModesCommand, TablesOfAnEarlierRunThatThisOneDoesNotWriteGo) {
   write_file(dir / "one.txt", frf_table(one, ""));
   const RunResult r = run_lab(dir.path(), {"modes", "one.txt", "--method", "peak", "-o", "fit"});
   ASSERT_EQ(r.exit_status, 0) << r.errors;
-  EXPECT_NE(r.transcript.find("modes: peak picking; 1 FRF, accelerance"), std::string::npos) << r.transcript;
+  EXPECT_NE(r.transcript.find("modes: peak picking; 1 FRF, accelerance"), std::string::npos)
+      << r.transcript;
   EXPECT_EQ(data_rows(read_file(dir / "fit/modes.txt")).size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(dir / "fit/stabilisation.txt"));
   EXPECT_FALSE(std::filesystem::exists(dir / "fit/mac.txt"));

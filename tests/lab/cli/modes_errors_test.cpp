@@ -14,10 +14,10 @@
 namespace vibfrf::lab {
 namespace {
 
-using vibfrf::testing::RunResult;
-using vibfrf::testing::TempDir;
 using vibfrf::testing::read_file;
 using vibfrf::testing::run_lab;
+using vibfrf::testing::RunResult;
+using vibfrf::testing::TempDir;
 using vibfrf::testing::write_file;
 
 TEST(ModesCommand, CommandLineErrorsGiveStatus2) {
@@ -62,8 +62,9 @@ TEST(ModesCommand, InputAndOutputErrorsLeaveEarlierResultsAsTheyWere) {
   write_file(dir / "receptance.txt",
              frf_table(known::known_frfs({{120, 0.02, {1}}}, 0, 0, 512, 0.5),
                        "# form: receptance\n# exponential sigma: 4 1/s\n"));
-  write_file(dir / "unwindowed.txt", frf_table(known::known_frfs({{120, 0.02, {1}}}, 1, 0, 512, 0.5),
-                                               "# form: mobility\n# exponential sigma: 0 1/s\n"));
+  write_file(dir / "unwindowed.txt",
+             frf_table(known::known_frfs({{120, 0.02, {1}}}, 1, 0, 512, 0.5),
+                       "# form: mobility\n# exponential sigma: 0 1/s\n"));
   write_file(dir / "header_only.txt", three_point_header);
   write_file(dir / "cut_short.uff", "    -1\n    58\n");
   Uff58Record time_record;  // a universal file of a time record only
@@ -84,22 +85,41 @@ TEST(ModesCommand, InputAndOutputErrorsLeaveEarlierResultsAsTheyWere) {
       {"a folder", {"folder.txt"}, 3, "folder.txt: not a regular file"},
       {"no frequencies", {"header_only.txt"}, 3, "header_only.txt: holds no frequency lines"},
       {"malformed line", {"bad_line.txt"}, 3, "bad_line.txt, line 3: 'six' is not a number"},
-      {"band outside the data", {"H1.txt", "--band", "600:700"}, 3,
+      {"band outside the data",
+       {"H1.txt", "--band", "600:700"},
+       3,
        "H1.txt (FRF 1): the band 600 Hz to 700 Hz lies outside its lines (0 Hz to 512 Hz)"},
-      {"no line in the band", {"H1.txt", "--band", "100.1:101.4"}, 3,
-       "H1.txt (FRF 1): the band 100.1 Hz to 101.4 Hz holds 2 lines above 0 Hz with a finite value in every "
+      {"no line in the band",
+       {"H1.txt", "--band", "100.1:101.4"},
+       3,
+       "H1.txt (FRF 1): the band 100.1 Hz to 101.4 Hz holds 2 lines above 0 Hz with a finite value "
+       "in every "
        "FRF; a fit needs at least 8 (widen --band)"},
-      {"other lines", {"H1.txt", "shorter.txt"}, 3,
-       "shorter.txt (FRF 1): holds 513 lines from 0 Hz to 256 Hz but H1.txt (FRF 1) holds 1025 lines"},
-      {"other form", {"H1.txt", "receptance.txt"}, 3,
-       "receptance.txt: holds receptance but H1.txt (FRF 1) holds mobility; the FRFs of a fit must be of one form"},
-      {"--form against the header", {"H1.txt", "--form", "receptance"}, 3,
+      {"other lines",
+       {"H1.txt", "shorter.txt"},
+       3,
+       "shorter.txt (FRF 1): holds 513 lines from 0 Hz to 256 Hz but H1.txt (FRF 1) holds 1025 "
+       "lines"},
+      {"other form",
+       {"H1.txt", "receptance.txt"},
+       3,
+       "receptance.txt: holds receptance but H1.txt (FRF 1) holds mobility; the FRFs of a fit must "
+       "be of one form"},
+      {"--form against the header",
+       {"H1.txt", "--form", "receptance"},
+       3,
        "H1.txt (FRF 1): states the form mobility, but --form says receptance"},
-      {"other sigma", {"H1.txt", "unwindowed.txt"}, 3,
+      {"other sigma",
+       {"H1.txt", "unwindowed.txt"},
+       3,
        "unwindowed.txt: was windowed with exponential sigma 0 1/s but H1.txt (FRF 1) with 4 1/s"},
-      {"a universal file cut short", {"cut_short.uff"}, 3,
+      {"a universal file cut short",
+       {"cut_short.uff"},
+       3,
        "cut_short.uff, record 1, line 2: the file ends inside the record's header"},
-      {"a universal file without an FRF", {"times.uff"}, 3,
+      {"a universal file without an FRF",
+       {"times.uff"},
+       3,
        "times.uff: holds no FRF (dataset 58 of function type 4) among its 1 records"},
   };
   for (const Row& row : rows) {
@@ -112,12 +132,14 @@ TEST(ModesCommand, InputAndOutputErrorsLeaveEarlierResultsAsTheyWere) {
     EXPECT_NE(r.errors.find("vibfrf-lab: " + row.message), std::string::npos) << r.errors;
     EXPECT_EQ(read_file(dir / "fit/modes.txt"), earlier);
     std::size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir / "fit")) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "fit"))
+      files += entry.is_regular_file();
     EXPECT_EQ(files, 4u);  // modes, synthesis, stabilisation, mac: no temporary file left
   }
   const RunResult r = run_lab(dir.path(), {"modes", "H1.txt", "-o", "plain_file"});
   EXPECT_EQ(r.exit_status, 4);
-  EXPECT_NE(r.errors.find("vibfrf-lab: plain_file: is not a folder"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("vibfrf-lab: plain_file: is not a folder"), std::string::npos)
+      << r.errors;
 }
 
 }  // namespace

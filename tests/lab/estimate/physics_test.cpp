@@ -38,13 +38,15 @@ std::vector<Hit> simulate(ImpactTest test, std::size_t hits) {
     test.force_peak = peak * (0.8 + 0.4 * static_cast<double>(k) / static_cast<double>(hits));
     test.seed = 1000 + k;
     examples::Records r = examples::sample_records(test);
-    out.push_back(Hit{"hit " + std::to_string(k + 1), 0.0, std::move(r.force), {std::move(r.acceleration)}});
+    out.push_back(
+        Hit{"hit " + std::to_string(k + 1), 0.0, std::move(r.force), {std::move(r.acceleration)}});
   }
   return out;
 }
 
-const std::vector<Mode> one_mode = {Mode{1.0, 3.95e5, 25.0}};             // 100 Hz, 2 %
-const std::vector<Mode> two_modes = {Mode{1.0, 3.95e5, 25.0}, Mode{0.5, 3.2e6, 60.0}};  // and 403 Hz
+const std::vector<Mode> one_mode = {Mode{1.0, 3.95e5, 25.0}};  // 100 Hz, 2 %
+const std::vector<Mode> two_modes = {Mode{1.0, 3.95e5, 25.0},
+                                     Mode{0.5, 3.2e6, 60.0}};  // and 403 Hz
 
 ImpactTest impact(const std::vector<Mode>& modes) {
   ImpactTest t;
@@ -108,8 +110,9 @@ TEST(AveragePhysics, H1IsTheAccelerance) {
     for (const std::size_t k : band(a, 20, 500)) {
       const double f = static_cast<double>(k) * a.df;
       const Complex want = accelerance_at(row.modes, f);
-      const double limit = (0.005 + 4 * random_error(a.responses[0].coherence[k], hits)) * std::abs(want) +
-                           aliased_part(row.modes, f, test.rate, test.pulse_length);
+      const double limit =
+          (0.005 + 4 * random_error(a.responses[0].coherence[k], hits)) * std::abs(want) +
+          aliased_part(row.modes, f, test.rate, test.pulse_length);
       EXPECT_LE(std::abs(a.responses[0].h1[k] - want), limit) << "f = " << f;
     }
   }
@@ -124,8 +127,8 @@ struct NoiseRow {
 };
 
 TEST(AveragePhysics, NoiseBiasesTheEstimatorsAsTheTheorySays) {
-  // With noise n on the response, Gxx = |A|²Gff + Gnn and Gfx = A Gff: H1 = A, H2 = A(1 + Gnn/(|A|²Gff)).
-  // With noise m on the force, Gff = Gff' + Gmm: H1 = A Gff'/(Gff' + Gmm), H2 = A.
+  // With noise n on the response, Gxx = |A|²Gff + Gnn and Gfx = A Gff: H1 = A, H2 = A(1 +
+  // Gnn/(|A|²Gff)). With noise m on the force, Gff = Gff' + Gmm: H1 = A Gff'/(Gff' + Gmm), H2 = A.
   // Over 200 to 400 Hz, above the resonance, the noise levels below make the noise power about
   // that of the signal, so the biased estimator is off by a factor near 2 (or 1/2) while the
   // unbiased one stays within the random error of 40 averages (a few per cent, less over the band).
@@ -157,8 +160,8 @@ TEST(AveragePhysics, NoiseBiasesTheEstimatorsAsTheTheorySays) {
     }
     const double n = static_cast<double>(lines.size());
     RecordProperty(std::string(row.name) + ": mean |H1|/|A|, |H2|/|A|, |Hv|/|A|, coherence",
-                   std::to_string(h1 / n) + " " + std::to_string(h2 / n) + " " + std::to_string(hv / n) +
-                       " " + std::to_string(coherence / n));
+                   std::to_string(h1 / n) + " " + std::to_string(h2 / n) + " " +
+                       std::to_string(hv / n) + " " + std::to_string(coherence / n));
     EXPECT_GE(h1 / n, row.h1_low);
     EXPECT_LE(h1 / n, row.h1_high);
     EXPECT_GE(h2 / n, row.h2_low);
@@ -181,14 +184,17 @@ TEST(AveragePhysics, ExponentialWindowRaisesEveryDecayRateBySigma) {
   for (const std::size_t k : band(a, 20, 400)) {
     const double f = static_cast<double>(k) * a.df;
     const Complex want = accelerance(test.modes, Complex(a.sigma, 2 * std::numbers::pi * f));
-    const double limit = 0.005 * std::abs(want) + aliased_part(test.modes, f, test.rate, test.pulse_length);
+    const double limit =
+        0.005 * std::abs(want) + aliased_part(test.modes, f, test.rate, test.pulse_length);
     EXPECT_LE(std::abs(a.responses[0].h1[k] - want), limit) << "f = " << f;
   }
   // Without the window the record leaks: near the resonance H1 is far from G(jω).
   const Average plain = average_hits(simulate(test, 2), test.rate, {});
   const std::size_t resonance = static_cast<std::size_t>(std::round(100.03 / plain.df));
-  const Complex at_resonance = accelerance_at(test.modes, static_cast<double>(resonance) * plain.df);
-  EXPECT_GT(std::abs(plain.responses[0].h1[resonance] - at_resonance), 0.1 * std::abs(at_resonance));
+  const Complex at_resonance =
+      accelerance_at(test.modes, static_cast<double>(resonance) * plain.df);
+  EXPECT_GT(std::abs(plain.responses[0].h1[resonance] - at_resonance),
+            0.1 * std::abs(at_resonance));
 }
 
 TEST(AveragePhysics, OneHitGivesCoherenceOne) {
@@ -199,7 +205,9 @@ TEST(AveragePhysics, OneHitGivesCoherenceOne) {
   ASSERT_EQ(a.hits_used, 1u);
   for (std::size_t k = 0; k < a.gff.size(); ++k) {
     EXPECT_NEAR(a.responses[0].coherence[k], 1.0, 1e-12) << k;
-    EXPECT_LE(std::abs(a.responses[0].h1[k] - a.responses[0].h2[k]), 1e-9 * std::abs(a.responses[0].h1[k])) << k;
+    EXPECT_LE(std::abs(a.responses[0].h1[k] - a.responses[0].h2[k]),
+              1e-9 * std::abs(a.responses[0].h1[k]))
+        << k;
   }
 }
 

@@ -15,7 +15,7 @@ TEST(PlotSamples, ImpactInFullPeaksKeptWithinBudget) {
   std::vector<double> force(n, 0.0), response(n);
   force[1000] = 100;  // the impact
   force[1010] = 60;
-  force[1400] = 30;   // a bounce, 400 samples later
+  force[1400] = 30;  // a bounce, 400 samples later
   for (std::size_t i = 0; i < n; ++i)
     response[i] = std::exp(-2e-4 * static_cast<double>(i)) * std::sin(0.3 * static_cast<double>(i));
   response[50000] = 5;  // a spike far from the impact, which must not be lost

@@ -50,7 +50,7 @@ TEST(HitQuality, DoubleHits) {
   struct Row {
     const char* name;
     double second_start, second_peak;  // s, as a fraction of the first; 0: none
-    double noise;                       // the largest noise sample, N
+    double noise;                      // the largest noise sample, N
     double level;
     bool double_hit;
   };
@@ -66,8 +66,10 @@ TEST(HitQuality, DoubleHits) {
     SCOPED_TRACE(row.name);
     std::vector<double> force(8192, 0.0);
     add_pulse(force, 0.01, 0.002, 100.0);
-    if (row.second_peak > 0) add_pulse(force, 0.01 + row.second_start, 0.002, 100.0 * row.second_peak);
-    for (std::size_t i = 0; i < force.size(); ++i) force[i] += row.noise * std::sin(0.37 * static_cast<double>(i));
+    if (row.second_peak > 0)
+      add_pulse(force, 0.01 + row.second_start, 0.002, 100.0 * row.second_peak);
+    for (std::size_t i = 0; i < force.size(); ++i)
+      force[i] += row.noise * std::sin(0.37 * static_cast<double>(i));
     EXPECT_EQ(has_double_hit(force, row.level), row.double_hit);
   }
 }
@@ -98,7 +100,8 @@ TEST(HitQuality, RolloffOfAHalfSinePulse) {
   };
   const auto falls_to = [&](double fraction) {
     double low = 1, high = 1.5 / length - 1;  // below the first zero, where it falls throughout
-    for (int i = 0; i < 60; ++i) ((level((low + high) / 2) > fraction) ? low : high) = (low + high) / 2;
+    for (int i = 0; i < 60; ++i)
+      ((level((low + high) / 2) > fraction) ? low : high) = (low + high) / 2;
     return low;
   };
   const std::size_t n = 8192;

@@ -10,7 +10,8 @@ namespace {
 
 void expect_weights(const std::vector<double>& got, const std::vector<double>& want) {
   ASSERT_EQ(got.size(), want.size());
-  for (std::size_t k = 0; k < got.size(); ++k) EXPECT_NEAR(got[k], want[k], 1e-15) << "w[" << k << "]";
+  for (std::size_t k = 0; k < got.size(); ++k)
+    EXPECT_NEAR(got[k], want[k], 1e-15) << "w[" << k << "]";
 }
 
 TEST(Windows, WeightsOfEachKind) {
@@ -23,12 +24,21 @@ TEST(Windows, WeightsOfEachKind) {
   const Row rows[] = {
       {"rect", {}, 3, {1, 1, 1}, {1, 1, 1}},
       {"hann, periodic", {WindowShape::hann, 1.0, 1.0}, 4, {0, 0.5, 1, 0.5}, {0, 0.5, 1, 0.5}},
-      {"force window: floor(0.5 * 5) = 2 samples kept", {WindowShape::rect, 0.5, 1.0}, 5,
-       {1, 1, 0, 0, 0}, {1, 1, 1, 1, 1}},
+      {"force window: floor(0.5 * 5) = 2 samples kept",
+       {WindowShape::rect, 0.5, 1.0},
+       5,
+       {1, 1, 0, 0, 0},
+       {1, 1, 1, 1, 1}},
       {"force window 1 keeps all", {WindowShape::rect, 1.0, 1.0}, 3, {1, 1, 1}, {1, 1, 1}},
-      {"exponential to 0.01 at the last sample", {WindowShape::rect, 1.0, 0.01}, 3, {1, 0.1, 0.01},
+      {"exponential to 0.01 at the last sample",
+       {WindowShape::rect, 1.0, 0.01},
+       3,
+       {1, 0.1, 0.01},
        {1, 0.1, 0.01}},
-      {"all three", {WindowShape::hann, 0.75, 0.25}, 4, {0, 0.5 * std::pow(0.25, 1.0 / 3), std::pow(0.25, 2.0 / 3), 0},
+      {"all three",
+       {WindowShape::hann, 0.75, 0.25},
+       4,
+       {0, 0.5 * std::pow(0.25, 1.0 / 3), std::pow(0.25, 2.0 / 3), 0},
        {0, 0.5 * std::pow(0.25, 1.0 / 3), std::pow(0.25, 2.0 / 3), 0.5 * 0.25}},
   };
   for (const Row& row : rows) {

@@ -27,8 +27,8 @@ const std::string average_header =
     "# f_Hz re_tip im_tip re_root im_root\n";
 
 TEST(FrfTable, AverageResultsGiveFormSigmaAndLabels) {
-  const std::vector<FrfRecord> r =
-      parse_frf_table(average_header + "0 nan nan -nan nan\n1 1.5 -2 3 4e-1\n2 0.5 0 -1 1\n", "out/H1.txt");
+  const std::vector<FrfRecord> r = parse_frf_table(
+      average_header + "0 nan nan -nan nan\n1 1.5 -2 3 4e-1\n2 0.5 0 -1 1\n", "out/H1.txt");
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0].label, "tip");
   EXPECT_EQ(r[1].label, "root");
@@ -51,7 +51,9 @@ TEST(FrfTable, BareTablesStateNeitherFormNorSigma) {
   };
   const Row rows[] = {
       {"blanks", "1 2 3\n2 4 5\n", {"point7"}},
-      {"commas, a line of names, CR LF", "f,re,im,re,im\r\n1, 2, 3, 4, 5\r\n2,4,5,6,7\r\n", {"point7_1", "point7_2"}},
+      {"commas, a line of names, CR LF",
+       "f,re,im,re,im\r\n1, 2, 3, 4, 5\r\n2,4,5,6,7\r\n",
+       {"point7_1", "point7_2"}},
       {"tabs and semicolons", "1\t2\t3\n2;4;5\n", {"point7"}},
   };
   for (const Row& row : rows) {
@@ -86,28 +88,35 @@ TEST(FrfTable, RefusalsNameTheLineAndTheReason) {
   };
   const Row rows[] = {
       {"no frequency lines", average_header,
-       "H.txt: holds no frequency lines (an FRF table holds the frequency, then re and im of each FRF, "
+       "H.txt: holds no frequency lines (an FRF table holds the frequency, then re and im of each "
+       "FRF, "
        "a line each)"},
-      {"empty", "", "H.txt: holds no frequency lines (an FRF table holds the frequency, then re and im of "
-                    "each FRF, a line each)"},
-      {"two columns", "1 2\n", "H.txt, line 1: holds 2 fields; an FRF table holds the frequency, then re "
-                               "and im of each FRF (3, 5, 7... fields)"},
-      {"short line", "1 2 3\n2 4\n", "H.txt, line 2: holds 2 fields, but the table's first line holds 3"},
+      {"empty", "",
+       "H.txt: holds no frequency lines (an FRF table holds the frequency, then re and im of "
+       "each FRF, a line each)"},
+      {"two columns", "1 2\n",
+       "H.txt, line 1: holds 2 fields; an FRF table holds the frequency, then re "
+       "and im of each FRF (3, 5, 7... fields)"},
+      {"short line", "1 2 3\n2 4\n",
+       "H.txt, line 2: holds 2 fields, but the table's first line holds 3"},
       {"empty field", "1,2,3\n2,,5\n", "H.txt, line 2: '' is not a number"},
       {"word", "1 2 3\n2 4 x5\n", "H.txt, line 2: 'x5' is not a number"},
       {"frequency nan", "1 2 3\nnan 4 5\n", "H.txt, line 2: the frequency 'nan' is not finite"},
-      {"frequency falls", "1 2 3\n3 4 5\n2 4 5\n", "H.txt, line 3: the frequency '2' does not increase from "
-                                                  "the line before"},
+      {"frequency falls", "1 2 3\n3 4 5\n2 4 5\n",
+       "H.txt, line 3: the frequency '2' does not increase from "
+       "the line before"},
       {"responses and pairs disagree", average_header + "1 2 3\n",
        "H.txt: its header names 2 responses but its lines hold 1 re, im pair"},
       {"unknown form", "# form: inertance\n1 2 3\n",
-       "H.txt: its header names the form 'inertance'; accelerance, mobility or receptance is expected"},
+       "H.txt: its header names the form 'inertance'; accelerance, mobility or receptance is "
+       "expected"},
       {"sigma not a number", "# exponential sigma: fast\n1 2 3\n",
        "H.txt: its header's exponential sigma 'fast' is not a number of 1/s, 0 or more"},
       {"coherence", "# vibfrf-lab average: coherence = |Gfx|^2/(Gff Gxx)\n# units: 1\n1 0.9\n",
        "H.txt: holds 'coherence = |Gfx|^2/(Gff Gxx)', not an FRF: give H1.txt, H2.txt or Hv.txt"},
-      {"magnitude and phase", "# vibfrf-lab average: H1 = Gfx/Gff, magnitude and phase in degrees\n"
-                              "# form: accelerance\n1 2 3\n",
+      {"magnitude and phase",
+       "# vibfrf-lab average: H1 = Gfx/Gff, magnitude and phase in degrees\n"
+       "# form: accelerance\n1 2 3\n",
        "H.txt: holds magnitude and phase: give the table of re, im (H1.txt, not H1_mp.txt)"},
   };
   for (const Row& row : rows) {

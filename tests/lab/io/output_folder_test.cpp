@@ -70,7 +70,8 @@ TEST(OutputFolder, RefusalsAreOutputFailures) {
   };
   const Row rows[] = {
       {"a file", dir / "file", (dir / "file").string() + ": is not a folder"},
-      {"under a file", dir / "file" / "sub", (dir / "file" / "sub").string() + ": cannot be made: Not a directory"},
+      {"under a file", dir / "file" / "sub",
+       (dir / "file" / "sub").string() + ": cannot be made: Not a directory"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -104,7 +105,8 @@ TEST(OutputFolder, ARenameThatFailsPutsTheEarlierResultsBack) {
   folder.write("b.txt", "new b\n");
   // b.txt's temporary file vanishes before the commit: its rename fails after a.txt's succeeded.
   for (const auto& e : std::filesystem::directory_iterator(dir / "out"))
-    if (e.path().filename().string().rfind(".b.txt.partial-", 0) == 0) std::filesystem::remove(e.path());
+    if (e.path().filename().string().rfind(".b.txt.partial-", 0) == 0)
+      std::filesystem::remove(e.path());
   EXPECT_THROW(folder.commit(), Failure);
   EXPECT_EQ(read_file(dir / "out" / "a.txt"), "old a\n");
   EXPECT_EQ(read_file(dir / "out" / "b.txt"), "old b\n");

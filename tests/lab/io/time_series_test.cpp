@@ -41,8 +41,9 @@ TEST(Pairs, RefusalsNameTheLineAndTheReason) {
        "p.txt, line 1: 'time' is not a number (this format has no header lines; a file with a "
        "header is read with --table)"},
       {"letters later", "0 1\n0.001 2\n0.002 x7\n", "p.txt, line 3: 'x7' is not a number"},
-      {"comma", "0,1\n", "p.txt, line 1: '0,1' is not a number (this format has no header lines; "
-                         "a file with a header is read with --table)"},
+      {"comma", "0,1\n",
+       "p.txt, line 1: '0,1' is not a number (this format has no header lines; "
+       "a file with a header is read with --table)"},
       {"nan", "0 1\n0.001 nan\n", "p.txt, line 2: 'nan' is not a finite number"},
       {"infinite time", "0 1\ninf 2\n", "p.txt, line 2: 'inf' is not a finite number"},
       {"odd count", "0 1\n0.001\n", "p.txt, line 2: the time 0.001 has no amplitude after it"},
@@ -65,14 +66,34 @@ TEST(Table, DelimitersHeadersAndColumns) {
     std::vector<std::string> labels;
   };
   const Row rows[] = {
-      {"comma with header", "time,force,accel\n0,1,2\n0.5,3,4\n", {1, 2, 3}, {0, 0.5}, {1, 3}, {2, 4},
+      {"comma with header",
+       "time,force,accel\n0,1,2\n0.5,3,4\n",
+       {1, 2, 3},
+       {0, 0.5},
+       {1, 3},
+       {2, 4},
        {"force", "accel"}},
-      {"semicolon with decimal commas", "t;F;a\n0;1,5;2\n0,5;3;4,25\n", {1, 2, 3}, {0, 0.5},
-       {1.5, 3}, {2, 4.25}, {"F", "a"}},
-      {"tabs, columns reordered", "# made by a logger\na\tt\tf\n9\t0\t1\n8\t1\t2\n", {2, 3, 1},
-       {0, 1}, {1, 2}, {9, 8}, {"f", "a"}},
-      {"blanks, no header, blank lines", "\n 0  1 2\n\n 1  3 4  \n\n", {1, 2, 3}, {0, 1}, {1, 3},
-       {2, 4}, {"", ""}},
+      {"semicolon with decimal commas",
+       "t;F;a\n0;1,5;2\n0,5;3;4,25\n",
+       {1, 2, 3},
+       {0, 0.5},
+       {1.5, 3},
+       {2, 4.25},
+       {"F", "a"}},
+      {"tabs, columns reordered",
+       "# made by a logger\na\tt\tf\n9\t0\t1\n8\t1\t2\n",
+       {2, 3, 1},
+       {0, 1},
+       {1, 2},
+       {9, 8},
+       {"f", "a"}},
+      {"blanks, no header, blank lines",
+       "\n 0  1 2\n\n 1  3 4  \n\n",
+       {1, 2, 3},
+       {0, 1},
+       {1, 3},
+       {2, 4},
+       {"", ""}},
       {"CR LF", "t,f,x\r\n0,1,2\r\n1,3,4\r\n", {1, 2, 3}, {0, 1}, {1, 3}, {2, 4}, {"f", "x"}},
   };
   for (const Row& row : rows) {
@@ -89,13 +110,17 @@ TEST(Table, DelimitersHeadersAndColumns) {
 TEST(Table, RefusalsNameTheLineAndTheReason) {
   const std::vector<std::size_t> columns = {1, 2, 3};
   const Refusal rows[] = {
-      {"short line", "t,f,x\n0,1,2\n1,3\n", "t.csv, line 3: holds 2 fields, but column 3 is wanted"},
+      {"short line", "t,f,x\n0,1,2\n1,3\n",
+       "t.csv, line 3: holds 2 fields, but column 3 is wanted"},
       {"text in a column", "t,f,x\n0,1,2\n1,3,abc\n", "t.csv, line 3: 'abc' is not a number"},
       {"empty field", "t,f,x\n0,1,2\n1,,4\n", "t.csv, line 3: '' is not a number"},
       {"infinity", "t,f,x\n0,1,2\n1,3,-inf\n", "t.csv, line 3: '-inf' is not a finite number"},
-      {"exponent sign without digits", "t,f,x\n0,1,2\n1,+1.5E+,3\n", "t.csv, line 3: '+1.5E+' is not a number"},
-      {"hexadecimal exponent without digits", "t,f,x\n0,1,2\n1,0x1p,3\n", "t.csv, line 3: '0x1p' is not a number"},
-      {"hexadecimal prefix without digits", "t,f,x\n0,1,2\n1,0x.,3\n", "t.csv, line 3: '0x.' is not a number"},
+      {"exponent sign without digits", "t,f,x\n0,1,2\n1,+1.5E+,3\n",
+       "t.csv, line 3: '+1.5E+' is not a number"},
+      {"hexadecimal exponent without digits", "t,f,x\n0,1,2\n1,0x1p,3\n",
+       "t.csv, line 3: '0x1p' is not a number"},
+      {"hexadecimal prefix without digits", "t,f,x\n0,1,2\n1,0x.,3\n",
+       "t.csv, line 3: '0x.' is not a number"},
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);
@@ -113,7 +138,8 @@ TEST(SampleRate, FromTheTimeColumnWithinATenthOfAPerCent) {
   s.time[3] += 0.0005e-3;  // half the tolerance: still even
   EXPECT_NEAR(sample_rate(s, "r.txt"), 1000.0, 1e-9);
   s.time[3] += 0.003e-3;
-  EXPECT_EQ(refusal_of([&] { sample_rate(s, "r.txt"); }).substr(0, 31), "r.txt, line 4: the time steps b");
+  EXPECT_EQ(refusal_of([&] { sample_rate(s, "r.txt"); }).substr(0, 31),
+            "r.txt, line 4: the time steps b");
 }
 
 TEST(SampleRate, TooFewOrNotIncreasing) {
@@ -125,7 +151,8 @@ TEST(SampleRate, TooFewOrNotIncreasing) {
   };
   for (const Refusal& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_EQ(refusal_of([&] { sample_rate(parse_pairs(row.text, "r.txt"), "r.txt"); }), row.message);
+    EXPECT_EQ(refusal_of([&] { sample_rate(parse_pairs(row.text, "r.txt"), "r.txt"); }),
+              row.message);
   }
 }
 

@@ -64,7 +64,8 @@ BandLines h1_in_band(const Average& a, double low, double high) {
     const double f = static_cast<double>(k) * a.df;
     if (f < low || f > high) continue;
     b.frequency_hz.push_back(f);
-    for (std::size_t o = 0; o < a.responses.size(); ++o) b.values[o].push_back(a.responses[o].h1[k]);
+    for (std::size_t o = 0; o < a.responses.size(); ++o)
+      b.values[o].push_back(a.responses[o].h1[k]);
   }
   b.spans.assign(b.values.begin(), b.values.end());
   return b;
@@ -78,11 +79,14 @@ TEST(AveragedHits, ModesOfTheSimulatedStructure) {
     double damping_tolerance;
   };
   const Mode first{1.0, 3.95e5, 25.0}, second{0.5, 3.2e6, 60.0};
-  const Mode light{1.0, 3.95e5, 6.25};  // ζ = 0.5 %: still ringing at the end of the record
+  const Mode light{1.0, 3.95e5, 6.25};   // ζ = 0.5 %: still ringing at the end of the record
   const Mode close{1.0, 4.188e5, 25.9};  // 103 Hz, ζ = 2 %: the two peaks merge into one
   const Row rows[] = {
       {"two modes, rectangular window", {{first, second}, {{1.0}, {1.0}}}, 1.0, 0.03},
-      {"exponential window to 1 %: its decay taken out", {{light, second}, {{1.0}, {1.0}}}, 0.01, 0.05},
+      {"exponential window to 1 %: its decay taken out",
+       {{light, second}, {{1.0}, {1.0}}},
+       0.01,
+       0.05},
       {"three points", {{first, second}, {{1.0, 0.6, -0.4}, {0.5, -1.0, 0.8}}}, 1.0, 0.03},
       {"two modes 3 % apart, like damping", {{first, close}, {{1.0}, {1.0}}}, 1.0, 0.05},
   };
@@ -103,10 +107,14 @@ TEST(AveragedHits, ModesOfTheSimulatedStructure) {
       const NaturalMode& got = fit.modes[r].mode;
       std::printf("  %-48s %9.4f Hz %8.5f | %9.4f Hz %8.5f | %+.4f %% %+.2f %%\n", row.name,
                   m.natural_frequency(), m.damping_ratio(), got.fn_hz, got.zeta,
-                  100.0 * (got.fn_hz / m.natural_frequency() - 1.0), 100.0 * (got.zeta / m.damping_ratio() - 1.0));
-      EXPECT_NEAR(got.fn_hz, m.natural_frequency(), 5e-4 * m.natural_frequency()) << "mode " << r + 1;
-      EXPECT_NEAR(got.zeta, m.damping_ratio(), row.damping_tolerance * m.damping_ratio()) << "mode " << r + 1;
-      const std::vector<Complex> shape(row.structure.shapes[r].begin(), row.structure.shapes[r].end());
+                  100.0 * (got.fn_hz / m.natural_frequency() - 1.0),
+                  100.0 * (got.zeta / m.damping_ratio() - 1.0));
+      EXPECT_NEAR(got.fn_hz, m.natural_frequency(), 5e-4 * m.natural_frequency())
+          << "mode " << r + 1;
+      EXPECT_NEAR(got.zeta, m.damping_ratio(), row.damping_tolerance * m.damping_ratio())
+          << "mode " << r + 1;
+      const std::vector<Complex> shape(row.structure.shapes[r].begin(),
+                                       row.structure.shapes[r].end());
       EXPECT_GE(mac(shapes[r], shape), 0.99) << "mode " << r + 1;
     }
   }
@@ -124,7 +132,8 @@ TEST(AveragedHits, WithoutTakingTheWindowOutTheDampingIsTooHigh) {
   const ModalFit fit = fit_modes({band.frequency_hz, band.spans}, ModalSettings{});
   ASSERT_EQ(fit.modes.size(), 2u);
   const double omega = 2.0 * std::numbers::pi * light.natural_frequency();
-  EXPECT_NEAR(fit.modes[0].mode.zeta, light.damping_ratio() + a.sigma / omega, 0.05 * light.damping_ratio());
+  EXPECT_NEAR(fit.modes[0].mode.zeta, light.damping_ratio() + a.sigma / omega,
+              0.05 * light.damping_ratio());
 }
 
 }  // namespace

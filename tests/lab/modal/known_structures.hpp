@@ -35,12 +35,13 @@ struct KnownFrfs {
 };
 
 //   H_o(ω) = Σ_r shape_r[o]·(jω)^p / (m_r·(ω_r² − ω² + 2j·ζ_r·ω_r·ω))
-inline KnownFrfs known_frfs(const std::vector<KnownMode>& modes, int power, double first, double last,
-                            double df) {
+inline KnownFrfs known_frfs(const std::vector<KnownMode>& modes, int power, double first,
+                            double last, double df) {
   KnownFrfs out;
   const std::size_t points = modes.front().shape.size();
   out.values.resize(points);
-  for (double f = first; f <= last + 1e-9 * last; f = first + df * static_cast<double>(out.frequency_hz.size())) {
+  for (double f = first; f <= last + 1e-9 * last;
+       f = first + df * static_cast<double>(out.frequency_hz.size())) {
     out.frequency_hz.push_back(f);
     const double w = 2.0 * std::numbers::pi * f;
     const Complex s(0.0, w);
@@ -48,7 +49,8 @@ inline KnownFrfs known_frfs(const std::vector<KnownMode>& modes, int power, doub
       Complex h{};
       for (const KnownMode& m : modes) {
         const double wn = 2.0 * std::numbers::pi * m.fn_hz;
-        h += m.shape[o] * std::pow(s, power) / (m.mass * Complex(wn * wn - w * w, 2.0 * m.zeta * wn * w));
+        h += m.shape[o] * std::pow(s, power) /
+             (m.mass * Complex(wn * wn - w * w, 2.0 * m.zeta * wn * w));
       }
       out.values[o].push_back(h);
     }

@@ -17,25 +17,25 @@
 namespace vibfrf::lab {
 namespace {
 
-using known::KnownMode;
 using known::known_frfs;
+using known::KnownMode;
 
 struct Case {
   std::string name;
   std::vector<KnownMode> modes;
-  int power = 2;             // accelerance
+  int power = 2;  // accelerance
   double first_hz = 20, last_hz = 500, df = 0.5;
-  double noise = 0;          // × each FRF's RMS, on re and im
-  double sigma = 0;          // the window's added decay in the FRFs, taken out by the fit
+  double noise = 0;                   // × each FRF's RMS, on re and im
+  double sigma = 0;                   // the window's added decay in the FRFs, taken out by the fit
   double frequency_tolerance = 5e-4;  // relative
   double damping_tolerance = 0.05;    // relative
 };
 
 // Prints a row of the accuracy table: true against fitted.
 void report(const Case& c, const KnownMode& truth, const NaturalMode& fitted) {
-  std::printf("  %-38s %9.4f Hz %8.5f | %9.4f Hz %8.5f | %+.4f %% %+.2f %%\n", c.name.c_str(), truth.fn_hz,
-              truth.zeta, fitted.fn_hz, fitted.zeta, 100.0 * (fitted.fn_hz / truth.fn_hz - 1.0),
-              100.0 * (fitted.zeta / truth.zeta - 1.0));
+  std::printf("  %-38s %9.4f Hz %8.5f | %9.4f Hz %8.5f | %+.4f %% %+.2f %%\n", c.name.c_str(),
+              truth.fn_hz, truth.zeta, fitted.fn_hz, fitted.zeta,
+              100.0 * (fitted.fn_hz / truth.fn_hz - 1.0), 100.0 * (fitted.zeta / truth.zeta - 1.0));
 }
 
 void expect_modes(const Case& c, const std::vector<FittedMode>& found) {
@@ -54,7 +54,8 @@ TEST(ModalFit, FindsTheModesOfKnownStructures) {
   const std::vector<Case> cases = {
       {"single mode", {{100, 0.02}}},
       {"well separated", two},
-      {"three modes, mass-normalised apart", {{60, 0.015, {1}, 2.0}, {240, 0.01}, {450, 0.02, {1}, 0.5}}},
+      {"three modes, mass-normalised apart",
+       {{60, 0.015, {1}, 2.0}, {240, 0.01}, {450, 0.02, {1}, 0.5}}},
       {"two modes 3 % apart, like damping", {{100, 0.01}, {103, 0.011}}},
       {"light damping 0.2 %", {{150, 0.002}, {380, 0.002}}, 2, 20, 500, 0.25},
       {"heavy damping 5 %", {{120, 0.05}, {350, 0.05}}},
@@ -86,9 +87,8 @@ TEST(ModalFit, FindsTheModesOfKnownStructures) {
 TEST(ModalFit, ResiduesAtThreePointsAreTheModeShapes) {
   // Orthogonal shapes, so that the auto-MAC of the residue vectors is the identity; the second
   // pair of modes lies 3 % apart.
-  const std::vector<KnownMode> modes = {{100, 0.02, {1.0, 1.0, 1.0}},
-                                        {250, 0.015, {1.0, 0.0, -1.0}},
-                                        {258, 0.015, {1.0, -2.0, 1.0}}};
+  const std::vector<KnownMode> modes = {
+      {100, 0.02, {1.0, 1.0, 1.0}}, {250, 0.015, {1.0, 0.0, -1.0}}, {258, 0.015, {1.0, -2.0, 1.0}}};
   for (const int power : {0, 1, 2}) {
     SCOPED_TRACE("power of j omega " + std::to_string(power));
     known::KnownFrfs frfs = known_frfs(modes, power, 20, 500, 0.5);
@@ -103,7 +103,8 @@ TEST(ModalFit, ResiduesAtThreePointsAreTheModeShapes) {
     }
     const std::vector<std::vector<double>> m = auto_mac(shapes);
     for (std::size_t i = 0; i < m.size(); ++i)
-      for (std::size_t j = 0; j < m.size(); ++j) EXPECT_NEAR(m[i][j], i == j ? 1.0 : 0.0, 0.01) << i << "," << j;
+      for (std::size_t j = 0; j < m.size(); ++j)
+        EXPECT_NEAR(m[i][j], i == j ? 1.0 : 0.0, 0.01) << i << "," << j;
   }
 }
 
@@ -167,7 +168,8 @@ TEST(ModalFit, PeakPickingWithinTwoLinesOfEachMode) {
       EXPECT_NEAR(fit.modes[r].mode.fn_hz, row.modes[r].fn_hz, 2 * df) << "mode " << r + 1;
       // Half-power damping is a quick look: within 20 % where the peak spans several lines.
       if (row.modes[r].zeta * row.modes[r].fn_hz > 4 * df) {
-        EXPECT_NEAR(fit.modes[r].mode.zeta, row.modes[r].zeta, 0.2 * row.modes[r].zeta) << "mode " << r + 1;
+        EXPECT_NEAR(fit.modes[r].mode.zeta, row.modes[r].zeta, 0.2 * row.modes[r].zeta)
+            << "mode " << r + 1;
       }
     }
   }
