@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include "lab/cli/average_summary.hpp"
 #include "lab/cli/frf_uff_output.hpp"
@@ -42,15 +44,38 @@ std::vector<std::string> columns(const HitSet& set,
   return names;
 }
 
+// The text of f = k·df for every line k = 0 … N/2, made once: ten tables start their rows with
+// it, and printing the frequencies over and over cost as much as a third of the printing.
+class LineFrequencies {
+ public:
+  LineFrequencies(std::size_t lines, double df) {
+    text_.reserve(lines * 12);
+    ends_.reserve(lines);
+    for (std::size_t k = 0; k < lines; ++k) {
+      append_number(text_, static_cast<double>(k) * df);
+      ends_.push_back(text_.size());
+    }
+  }
+  std::string_view operator[](std::size_t k) const {
+    const std::size_t begin = k == 0 ? 0 : ends_[k - 1];
+    return std::string_view(text_).substr(begin, ends_[k] - begin);
+  }
+
+ private:
+  std::string text_;
+  std::vector<std::size_t> ends_;
+};
+
 // The header, then one row per line k = 0 … N/2 at f = k·df, with each response's fields as
 // `fields` writes them.
 using Fields = void (*)(TableText&, const ResponseEstimates&, std::size_t);
-std::string line_table(const std::string& header, const Average& a, Fields fields) {
+std::string line_table(const std::string& header, const Average& a, const LineFrequencies& f,
+                       Fields fields) {
   TableText t;
   t.reserve(header.size() + a.gff.size() * (24 + a.responses.size() * 50));
   t.raw(header);
   for (std::size_t k = 0; k < a.gff.size(); ++k) {
-    t.field(static_cast<double>(k) * a.df);
+    t.field(f[k]);
     for (const ResponseEstimates& r : a.responses) fields(t, r, k);
     t.end_row();
   }
@@ -72,37 +97,37 @@ void magnitude_phase_fields(TableText& t, const ResponseEstimates& r, std::size_
 
 template <std::vector<Complex> ResponseEstimates::*frf>
 void add_frf(std::vector<Table>& tables, const std::string& name, const std::string& formula,
-             ResultHeader h, const HitSet& set, const Average& a) {
+             ResultHeader h, const HitSet& set, const Average& a, const LineFrequencies& f) {
   h.title = name + " = " + formula;
   tables.push_back(
-      {name + ".txt", [=, &set, &a] {
-         return line_table(header_text(h, columns(set, {"re", "im"})), a, complex_fields<frf>);
+      {name + ".txt", [=, &set, &a, &f] {
+         return line_table(header_text(h, columns(set, {"re", "im"})), a, f, complex_fields<frf>);
        }});
   h.title += ", magnitude and phase in degrees";
-  tables.push_back({name + "_mp.txt", [=, &set, &a] {
+  tables.push_back({name + "_mp.txt", [=, &set, &a, &f] {
                       return line_table(header_text(h, columns(set, {"magnitude", "phase_deg"})), a,
-                                        magnitude_phase_fields<frf>);
+                                        f, magnitude_phase_fields<frf>);
                     }});
 }
 
 void add_spectra(std::vector<Table>& tables, ResultHeader h, const HitSet& set, const Average& a,
-                 const AverageSettings& settings) {
+                 const LineFrequencies& f, const AverageSettings& settings) {
   const std::string unit(unit_of(settings.response_type));
   h.form.clear();
   h.title = "coherence = |Gfx|^2/(Gff Gxx)";
   h.units = "1";
-  tables.push_back({"coherence.txt", [=, &set, &a] {
-                      return line_table(header_text(h, columns(set, {"coherence"})), a,
+  tables.push_back({"coherence.txt", [=, &set, &a, &f] {
+                      return line_table(header_text(h, columns(set, {"coherence"})), a, f,
                                         [](TableText& t, const ResponseEstimates& r,
                                            std::size_t k) { t.field(r.coherence[k]); });
                     }});
   h.title = "Gff, the force's one-sided autospectrum";
   h.units = "N^2/Hz";
-  tables.push_back({"Gff.txt", [=, &a] {
+  tables.push_back({"Gff.txt", [=, &a, &f] {
                       TableText t;
                       t.raw(header_text(h, {"f_Hz", "Gff"}));
                       for (std::size_t k = 0; k < a.gff.size(); ++k) {
-                        t.field(static_cast<double>(k) * a.df);
+                        t.field(f[k]);
                         t.field(a.gff[k]);
                         t.end_row();
                       }
@@ -110,16 +135,16 @@ void add_spectra(std::vector<Table>& tables, ResultHeader h, const HitSet& set, 
                     }});
   h.title = "Gxx, the responses' one-sided autospectra";
   h.units = "(" + unit + ")^2/Hz";
-  tables.push_back({"Gxx.txt", [=, &set, &a] {
-                      return line_table(header_text(h, columns(set, {"Gxx"})), a,
+  tables.push_back({"Gxx.txt", [=, &set, &a, &f] {
+                      return line_table(header_text(h, columns(set, {"Gxx"})), a, f,
                                         [](TableText& t, const ResponseEstimates& r,
                                            std::size_t k) { t.field(r.gxx[k]); });
                     }});
   h.title = "Gfx = mean conj(F) X, one-sided cross spectrum";
   h.units = "N (" + unit + ")/Hz";
-  tables.push_back({"Gfx.txt", [=, &set, &a] {
+  tables.push_back({"Gfx.txt", [=, &set, &a, &f] {
                       return line_table(
-                          header_text(h, columns(set, {"re", "im"})), a,
+                          header_text(h, columns(set, {"re", "im"})), a, f,
                           [](TableText& t, const ResponseEstimates& r, std::size_t k) {
                             t.field(r.gfx[k].real());
                             t.field(r.gfx[k].imag());
@@ -190,24 +215,25 @@ void write_average_results(OutputFolder& folder, const HitSet& set, const Averag
   ResultHeader h = run_header(set, a, settings);
   h.form = std::string(name_of(settings.form));
   h.units = std::string(unit_of(settings.form));
+  const LineFrequencies f(a.gff.size(), a.df);
   std::vector<Table> tables;
-  add_frf<&ResponseEstimates::h1>(tables, "H1", "Gfx/Gff", h, set, a);
-  add_frf<&ResponseEstimates::h2>(tables, "H2", "Gxx/Gxf", h, set, a);
+  add_frf<&ResponseEstimates::h1>(tables, "H1", "Gfx/Gff", h, set, a, f);
+  add_frf<&ResponseEstimates::h2>(tables, "H2", "Gxx/Gxf", h, set, a, f);
   add_frf<&ResponseEstimates::hv>(
-      tables, "Hv", "(Gxx - Gff + sqrt((Gff - Gxx)^2 + 4|Gfx|^2))/(2 Gxf)", h, set, a);
-  add_spectra(tables, h, set, a, settings);
+      tables, "Hv", "(Gxx - Gff + sqrt((Gff - Gxx)^2 + 4|Gfx|^2))/(2 Gxf)", h, set, a, f);
+  add_spectra(tables, h, set, a, f, settings);
   tables.push_back({"hits.txt", [=, &set, &a] { return hits_table(h, set, a); }});
   const std::string_view response_unit = unit_of(settings.response_type);
   tables.push_back(
       {"hits_time.txt", [=, &set, &a] { return hits_time_table(h, set, a, response_unit); }});
 
-  // Each table is written as soon as it is made, so that only a few are held at a time; frf.uff
-  // is made beside them.
+  // Each table is written as soon as it is made, so that only a few are held at a time. frf.uff,
+  // the longest to make, goes first, so that the cores end together.
   for_each_index(tables.size() + 1, [&](std::size_t i) {
-    if (i == tables.size()) {
+    if (i == 0) {
       write_frf_uff(folder, set, a, settings);
     } else {
-      folder.write(tables[i].name, tables[i].make());
+      folder.write(tables[i - 1].name, tables[i - 1].make());
     }
   });
 }
