@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 namespace vibfrf::textio {
 
@@ -67,7 +68,7 @@ void Stream::reset_state() {
   sink_ = nullptr;
   memory_ = {};
   rpos_ = rend_ = nullptr;
-  wpos_ = wend_ = nullptr;
+  wbase_ = wpos_ = wend_ = nullptr;
 }
 
 bool Stream::open(const char* name, const char* mode) {
@@ -94,7 +95,7 @@ bool Stream::open(const char* name, const char* mode) {
   throws_on_write_error_ = true;
   label_ = name;
   if (writing) {
-    wpos_ = buffer_;
+    wbase_ = wpos_ = buffer_;
     wend_ = buffer_ + buffer_size;
   } else {
     rpos_ = rend_ = buffer_;
@@ -110,7 +111,7 @@ void Stream::attach(int fd, bool writing, std::string label) {
   writing_ = writing;
   label_ = std::move(label);
   if (writing) {
-    wpos_ = buffer_;
+    wbase_ = wpos_ = buffer_;
     wend_ = buffer_ + buffer_size;
   } else {
     rpos_ = rend_ = buffer_;
@@ -135,7 +136,7 @@ void Stream::open_memory_output(std::string& sink) {
   label_ = "memory";
   writing_ = true;
   sink_ = &sink;
-  wpos_ = buffer_;
+  wbase_ = wpos_ = buffer_;
   wend_ = buffer_ + buffer_size;
 }
 
@@ -165,11 +166,53 @@ bool Stream::write_out(const char* data, std::size_t n) noexcept {
   return true;
 }
 
+// Waits for the buffer on its way out, and takes in how it went.
+bool Stream::settle_pending() noexcept {
+  if (!has_pending_) return error_ == 0;
+  detail::wait_until_done(pending_);
+  has_pending_ = false;
+  written_ = pending_.written;
+  if (pending_.error != 0) {
+    if (error_ == 0) error_ = pending_.error;
+  } else if (pending_.cut_after) {
+    old_tail_ = false;
+  }
+  return error_ == 0;
+}
+
+// A full buffer of a file goes to the writer thread, and the other buffer fills meanwhile. The
+// buffer before is waited for first: at most one is on its way, and a failure is told when the
+// next one is full, or at flush() or close().
+bool Stream::hand_over_buffer() noexcept {
+  if (!settle_pending()) {
+    wpos_ = wbase_;  // after a failure nothing more is written
+    return false;
+  }
+  if (!spare_) {
+    spare_.reset(new (std::nothrow) char[buffer_size]);
+    if (!spare_) return flush();
+  }
+  pending_ = {.fd = fd_,
+              .data = wbase_,
+              .n = static_cast<std::size_t>(wpos_ - wbase_),
+              .cut_after = old_tail_,
+              .written = written_,
+              .error = 0,
+              .done = true};
+  if (!detail::start_in_background(pending_)) return flush();
+  has_pending_ = true;
+  wbase_ = wbase_ == buffer_ ? spare_.get() : buffer_;
+  wpos_ = wbase_;
+  wend_ = wbase_ + buffer_size;
+  return true;
+}
+
 bool Stream::flush_buffer() noexcept {
   if (!writing_ || kind_ == Kind::closed) return error_ == 0;
-  const std::size_t n = static_cast<std::size_t>(wpos_ - buffer_);
-  wpos_ = buffer_;
-  return write_out(buffer_, n) && error_ == 0;
+  settle_pending();
+  const std::size_t n = static_cast<std::size_t>(wpos_ - wbase_);
+  wpos_ = wbase_;
+  return write_out(wbase_, n) && error_ == 0;
 }
 
 // Drops whatever the file held beyond what this stream has written (the end of a longer file
@@ -196,7 +239,8 @@ bool Stream::flush() noexcept {
 }
 
 void Stream::make_room() {
-  if (!flush() && throws_on_write_error_) throw FileError(FileError::Action::write, label_, error_);
+  const bool ok = kind_ == Kind::file && writing_ ? hand_over_buffer() : flush();
+  if (!ok && throws_on_write_error_) throw FileError(FileError::Action::write, label_, error_);
 }
 
 void Stream::write(const char* data, std::size_t n) {
@@ -206,8 +250,8 @@ void Stream::write(const char* data, std::size_t n) {
     return;
   }
   make_room();
-  if (n >= buffer_size) {  // too large for the buffer: straight through
-    if (!write_out(data, n) && throws_on_write_error_)
+  if (n >= buffer_size) {  // too large for the buffer: straight through, after what went before
+    if (!(settle_pending() && write_out(data, n)) && throws_on_write_error_)
       throw FileError(FileError::Action::write, label_, error_);
     return;
   }

@@ -1,13 +1,19 @@
 // Buffered byte streams: files opened by name, the console's descriptors, and memory (for tests
-// and fuzzing). One class serves reading and writing; a stream does one or the other.
+// and fuzzing). One class serves reading and writing; a stream does one or the other. A file's
+// full buffers are written by a thread of their own while the next one fills (the system's copy
+// of the tables into the file costs about as much as a tenth of the longest run); flush() and
+// close() wait for them, and a write that failed is told at the next full buffer at the latest.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "textio/background_writer.hpp"
 
 namespace vibfrf::textio {
 
@@ -123,6 +129,8 @@ class Stream {
   int peek_after_fill();
   bool fill();
   bool write_out(const char* data, std::size_t n) noexcept;
+  bool hand_over_buffer() noexcept;
+  bool settle_pending() noexcept;
   bool flush_buffer() noexcept;
   bool drop_old_tail() noexcept;
 
@@ -142,8 +150,13 @@ class Stream {
   std::string scratch_;
   const char* rpos_ = nullptr;
   const char* rend_ = nullptr;
+  char* wbase_ = nullptr;  // the buffer being filled: buffer_, or spare_ while buffer_ goes out
   char* wpos_ = nullptr;
   char* wend_ = nullptr;
+  // A file's full buffer goes out on the writer thread while the other one fills; one at a time.
+  std::unique_ptr<char[]> spare_;
+  detail::PendingWrite pending_;
+  bool has_pending_ = false;
   char buffer_[buffer_size];
 };
 

@@ -1,10 +1,12 @@
 #include "textio/stream.hpp"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -39,6 +41,48 @@ TEST(Stream, WritesAndReadsBackMoreThanOneBuffer) {
   EXPECT_TRUE(in.ended());
   ASSERT_TRUE(in.rewind());
   EXPECT_EQ(read_all(in), expected);
+}
+
+// Full buffers go out on the writer thread while the next one fills. Whatever the mix of small
+// writes, writes larger than a buffer, reserve/commit and flushes, the file holds the bytes in the
+// order they were given, also in a process forked after the writer thread was made (which has no
+// such thread of its own until it writes).
+std::string write_in_pieces(const std::string& path) {
+  std::string expected;
+  Stream out;
+  if (!out.open(path.c_str(), "w")) return "cannot open " + path;
+  for (int line = 0; expected.size() < 9 * Stream::buffer_size; ++line) {
+    std::string text = std::to_string(line) + (line % 5 == 0 ? "\n" : " ");
+    if (line % 4001 == 0) text += std::string(Stream::buffer_size + line % 97, 'L') + "\n";
+    if (line % 2999 == 0) {
+      char* at = out.reserve(text.size());
+      std::copy(text.begin(), text.end(), at);
+      out.commit(at + text.size());
+    } else {
+      out.write(text);
+    }
+    if (line % 25013 == 0) out.flush();
+    expected += text;
+  }
+  if (!out.close()) return "close failed";
+  return expected;
+}
+
+TEST(Stream, BuffersHandedToTheWriterArriveInOrder) {
+  TempDir dir;
+  const std::string path = (dir / "pieces.txt").string();
+  const std::string expected = write_in_pieces(path);
+  EXPECT_EQ(read_file(path), expected);
+
+  const std::string child_path = (dir / "child.txt").string();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const std::string want = write_in_pieces(child_path);
+    ::_exit(read_file(child_path) == want ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 TEST(Stream, WriteModeCreatesOrEmpties) {
@@ -84,17 +128,18 @@ TEST(Stream, WriteModeReplacesLongerAndShorterFiles) {
 }
 
 // A run that is stopped in the middle (killed, or the machine fails) must not leave a file that
-// mixes the new text with the end of the old one: whenever a full buffer goes out, whatever lay
-// beyond it in the file goes too.
+// mixes the new text with the end of the old one: as the first full buffer goes out, whatever lay
+// beyond it in the file goes too. Full buffers go out on the writer thread, one at a time, so the
+// first has surely gone, cut and all, once the second is full.
 TEST(Stream, FileNeverMixesNewTextWithTheOldEnd) {
   TempDir dir;
   const std::string path = (dir / "H1.out").string();
-  write_file(path, std::string(3 * Stream::buffer_size, 'o'));
+  write_file(path, std::string(4 * Stream::buffer_size, 'o'));
   Stream out;
   ASSERT_TRUE(out.open(path.c_str(), "w"));
-  out.write(
-      std::string(Stream::buffer_size + Stream::buffer_size / 2, 'n'));  // one buffer goes out
+  out.write(std::string(2 * Stream::buffer_size + Stream::buffer_size / 2, 'n'));
   const std::string seen = read_file(path);  // as a reader (or a crash) sees it now
+  EXPECT_GE(seen.size(), Stream::buffer_size);
   EXPECT_EQ(seen.find('o'), std::string::npos) << seen.size() << " bytes, some old";
   EXPECT_EQ(seen, std::string(seen.size(), 'n'));
   EXPECT_TRUE(out.close());
