@@ -14,13 +14,22 @@ namespace vibfrf::lab {
 class FileBytes {
  public:
   FileBytes() = default;
-  FileBytes(std::unique_ptr<char[]> data, std::size_t size) : data_(std::move(data)), size_(size) {}
   std::string_view view() const { return {data_.get(), size_}; }
   operator std::string_view() const { return view(); }  // NOLINT: used where text is read
   std::size_t size() const { return size_; }
 
+  // Gives back the memory of a block made for `capacity` bytes.
+  struct Release {
+    std::size_t capacity = 0;
+    void operator()(char* block) const noexcept;
+  };
+  using Block = std::unique_ptr<char[], Release>;
+  // A block of `capacity` bytes, not cleared.
+  static Block make_block(std::size_t capacity);
+  FileBytes(Block data, std::size_t size) : data_(std::move(data)), size_(size) {}
+
  private:
-  std::unique_ptr<char[]> data_;
+  Block data_;
   std::size_t size_ = 0;
 };
 
