@@ -20,8 +20,8 @@ TEST(FileBytes, HoldsEveryByteOfFilesOfAnySize) {
   constexpr std::size_t mib = std::size_t{1} << 20;
   TempDir dir;
   // The block holds one byte more than the file: 8 MiB − 1 bytes make the first mapped block.
-  for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4097}, 8 * mib - 2,
-                                 8 * mib - 1, 9 * mib + 3}) {
+  for (const std::size_t size :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4097}, 8 * mib - 2, 8 * mib - 1, 9 * mib + 3}) {
     SCOPED_TRACE(size);
     std::string text(size, '\0');
     for (std::size_t i = 0; i < size; ++i) text[i] = static_cast<char>((i * 131 + i / 4099) % 256);
