@@ -54,7 +54,7 @@ std::string write_in_pieces(const std::string& path) {
   for (int line = 0; expected.size() < 9 * Stream::buffer_size; ++line) {
     std::string text = std::to_string(line) + (line % 5 == 0 ? "\n" : " ");
     if (line % 4001 == 0) text += std::string(Stream::buffer_size + line % 97, 'L') + "\n";
-    if (line % 2999 == 0) {
+    if (line % 2999 == 0 && text.size() <= Stream::buffer_size) {  // reserve takes no more
       char* at = out.reserve(text.size());
       std::copy(text.begin(), text.end(), at);
       out.commit(at + text.size());
