@@ -93,7 +93,7 @@ inline char* put_table_number(char* at, double v, std::size_t column) {
   if constexpr (C == Conversion::e_15_6) {
     done = fast::table_e_15_6(v, field);
   } else {
-    done = fast::table_g_12 < C == Conversion::g_12_4 ? 4 : 5 > (v, field);
+    done = fast::table_g_12<(C == Conversion::g_12_4 ? 4 : 5)>(v, field);
   }
   if (!done) [[unlikely]] {  // inf, nan, or a rounding the fast path cannot tell
     if constexpr (C == Conversion::e_15_6) {
