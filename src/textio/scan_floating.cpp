@@ -125,23 +125,10 @@ int scan_floating_in_room(Stream& in, bool space_after, T*... targets) {
   return scan_floating_items(in, space_after, read, 0, targets...);
 }
 
-// The same through the reference route, item by item.
-template <class... T>
-int scan_routed(Stream& in, bool space_after, T*... targets) {
-  int assigned = 0;
-  ScanStatus status = ScanStatus::assigned;
-  const bool all_assigned =
-      (((status = detail::read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) &&
-       ...);
-  if (!all_assigned) return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
-  if (space_after) skip_space(in);
-  return assigned;
-}
-
 template <class... T>
 int scan_floating_of(Stream& in, bool space_after, T*... targets) {
-  if (detail::reference_route != nullptr) [[unlikely]]
-    return scan_routed(in, space_after, targets...);
+  if (detail::reference_route != nullptr) [[unlikely]]  // through it, item by item
+    return detail::scan_items(in, space_after, targets...);
   return scan_floating_in_room(in, space_after, targets...);
 }
 
