@@ -12,29 +12,34 @@
 
 namespace vibfrf::textio::detail {
 
-void perform(PendingWrite& w) noexcept {
-  const char* data = w.data;
-  std::size_t n = w.n;
+int write_all(int fd, const char* data, std::size_t n, std::uint64_t& written) noexcept {
   while (n > 0) {
-    const ssize_t done = ::write(w.fd, data, n);
+    const ssize_t done = ::write(fd, data, n);
     if (done < 0) {
       if (errno == EINTR) continue;
-      w.error = errno;
-      return;
+      return errno;
     }
     data += done;
     n -= static_cast<std::size_t>(done);
-    w.written += static_cast<std::uint64_t>(done);
+    written += static_cast<std::uint64_t>(done);
   }
-  if (!w.cut_after) return;
+  return 0;
+}
+
+int cut_at(int fd, std::uint64_t size) noexcept {
   int result;
   do {
-    result = ::ftruncate(w.fd, static_cast<off_t>(w.written));
+    result = ::ftruncate(fd, static_cast<off_t>(size));
   } while (result != 0 && errno == EINTR);
-  if (result != 0) w.error = errno;
+  return result != 0 ? errno : 0;
 }
 
 namespace {
+
+void perform(PendingWrite& w) noexcept {
+  w.error = write_all(w.fd, w.data, w.n, w.written);
+  if (w.error == 0 && w.cut_after) w.error = cut_at(w.fd, w.written);
+}
 
 // One thread that performs the writes in the order they were started.
 class Writer {

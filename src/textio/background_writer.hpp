@@ -20,8 +20,11 @@ struct PendingWrite {
   bool done = true;
 };
 
-// Does the write in the calling thread.
-void perform(PendingWrite& w) noexcept;
+// All n bytes written at the descriptor's offset (again after an interruption), `written` counting
+// those that went out: 0, or errno of the failure.
+int write_all(int fd, const char* data, std::size_t n, std::uint64_t& written) noexcept;
+// The file cut at `size` (again after an interruption): 0, or errno of the failure.
+int cut_at(int fd, std::uint64_t size) noexcept;
 
 // Hands w to the writer thread. False when there is none and none can be made: then nothing was
 // started, and the caller writes it itself.

@@ -92,7 +92,7 @@ consteval Conversion conversion_of(char letter, int width, int precision) {
 // conversion followed by up to 7 characters, have writers of their own.
 enum class Layout : unsigned char { any, e_15_6, g_12_4, g_12_5_then_g_12_4 };
 
-// What print_fields needs of a format besides its fields.
+// What print() and print_fields need of a format besides its fields.
 struct FormatHead {
   const char* text = nullptr;  // the format, where the literals are read from
   Literal lead;                // the text before the first conversion

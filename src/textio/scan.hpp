@@ -94,6 +94,19 @@ inline ScanStatus read_item(Stream& in, float* target) { return read_float(in, *
 inline ScanStatus read_item(Stream& in, std::string* target) { return read_word(in, *target); }
 inline ScanStatus read_item(Stream& in, Discarded*) { return skip_floating(in); }
 
+// The items one by one, stopping at the first that fails: the number assigned, or scan_eof when
+// the input ended before the first one.
+template <class... Ptrs>
+int scan_items(Stream& in, bool space_after, Ptrs... targets) {
+  int assigned = 0;
+  ScanStatus status = ScanStatus::assigned;
+  const bool all_assigned =
+      (((status = read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) && ...);
+  if (!all_assigned) return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
+  if (space_after) skip_space(in);
+  return assigned;
+}
+
 }  // namespace detail
 
 // A format, checked against the targets' types when the program is compiled. Every conversion it
@@ -148,14 +161,7 @@ int scan(Stream& in, std::type_identity_t<ScanFormat<Ptrs...>> format, Ptrs... t
   if constexpr (requires { detail::scan_floating(in, true, targets...); }) {
     return detail::scan_floating(in, format.ends_with_space(), targets...);
   }
-  int assigned = 0;
-  ScanStatus status = ScanStatus::assigned;
-  const bool all_assigned =
-      (((status = detail::read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) &&
-       ...);
-  if (!all_assigned) return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
-  if (format.ends_with_space()) skip_space(in);
-  return assigned;
+  return detail::scan_items(in, format.ends_with_space(), targets...);
 }
 
 }  // namespace vibfrf::textio

@@ -2,6 +2,7 @@
 // the common shape with room ahead in the buffer, read in one pass (scan_fast.hpp); everything
 // else through the lexer (scan.cpp).
 #include <cstddef>
+#include <type_traits>
 
 #include "textio/reference_route.hpp"
 #include "textio/scan.hpp"
@@ -11,58 +12,8 @@
 namespace vibfrf::textio {
 namespace {
 
-// The usual case: white space and a number of the common shape with plain_room bytes of the
-// buffer ahead, read in one pass without checks of the buffer's end.
-template <class T>
-[[gnu::always_inline]] inline ScanStatus read_floating(Stream& in, T& out) {
-  const char* p = in.read_pos();
-  if (in.read_end() - p >= detail::plain_room) [[likely]] {
-    p = detail::skip_space_in_room(p);
-    T value;
-    const char* const end = p != nullptr ? detail::scan_common(p, value) : nullptr;
-    if (end != nullptr) [[likely]] {
-      in.set_read_pos(end);
-      out = value;
-      return ScanStatus::assigned;
-    }
-  }
-  return detail::read_floating_anywhere(in, out);
-}
-
-// A floating-point item that is read but not converted: the same characters taken and the same
-// status as read_floating gives.
-[[gnu::noinline]] ScanStatus skip_floating_anywhere(Stream& in) {
-  double ignored;
-  return detail::read_floating_anywhere(in, ignored);
-}
-
-[[gnu::always_inline]] inline ScanStatus skip_floating_item(Stream& in) {
-  const char* p = in.read_pos();
-  if (in.read_end() - p >= detail::plain_room) [[likely]] {
-    p = detail::skip_space_in_room(p);
-    Discarded ignored;
-    const char* const end = p != nullptr ? detail::scan_common(p, ignored) : nullptr;
-    if (end != nullptr) [[likely]] {
-      in.set_read_pos(end);
-      return ScanStatus::assigned;
-    }
-  }
-  return skip_floating_anywhere(in);
-}
-
-// One item of a format made only of %lf and %f, anywhere.
-[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, double* target) {
-  return read_floating(in, *target);
-}
-[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, float* target) {
-  return read_floating(in, *target);
-}
-[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, Discarded*) {
-  return skip_floating_item(in);
-}
-
-// The same in the usual case, at p with room ahead: the white space and a number of the common
-// shape. False, having stored nothing, for anything else.
+// At p with room ahead: the white space and a number of the common shape, stored in *target
+// (nothing is stored for a Discarded one). False, having stored nothing, for anything else.
 template <class T>
 [[gnu::always_inline]] inline bool read_common(const char*& p, T* target) {
   const char* const start = detail::skip_space_in_room(p);
@@ -70,17 +21,33 @@ template <class T>
   T value;
   const char* const end = detail::scan_common(start, value);
   if (end == nullptr) return false;
-  *target = value;
+  if constexpr (!std::is_same_v<T, Discarded>) *target = value;
   p = end;
   return true;
 }
-[[gnu::always_inline]] inline bool read_common(const char*& p, Discarded*) {
-  const char* const start = detail::skip_space_in_room(p);
-  Discarded ignored;
-  const char* const end = start != nullptr ? detail::scan_common(start, ignored) : nullptr;
-  if (end == nullptr) return false;
-  p = end;
-  return true;
+
+// A floating-point item that is read but not converted: the same characters taken and the same
+// status as a converted one gives.
+[[gnu::noinline]] ScanStatus skip_floating_anywhere(Stream& in) {
+  double ignored;
+  return detail::read_floating_anywhere(in, ignored);
+}
+
+// One item of a format made only of %lf and %f: the usual case, white space and a number of the
+// common shape with plain_room bytes of the buffer ahead, read in one pass without checks of the
+// buffer's end; anything else through the lexer.
+template <class T>
+[[gnu::always_inline]] inline ScanStatus read_target(Stream& in, T* target) {
+  const char* p = in.read_pos();
+  if (in.read_end() - p >= detail::plain_room && read_common(p, target)) [[likely]] {
+    in.set_read_pos(p);
+    return ScanStatus::assigned;
+  }
+  if constexpr (std::is_same_v<T, Discarded>) {
+    return skip_floating_anywhere(in);
+  } else {
+    return detail::read_floating_anywhere(in, *target);
+  }
 }
 
 // The items of a format made only of %lf and %f from the one numbered `from` on, those before it
@@ -125,23 +92,10 @@ int scan_floating_in_room(Stream& in, bool space_after, T*... targets) {
   return scan_floating_items(in, space_after, read, 0, targets...);
 }
 
-// The same through the reference route, item by item.
-template <class... T>
-int scan_routed(Stream& in, bool space_after, T*... targets) {
-  int assigned = 0;
-  ScanStatus status = ScanStatus::assigned;
-  const bool all_assigned =
-      (((status = detail::read_item(in, targets)) == ScanStatus::assigned && (++assigned, true)) &&
-       ...);
-  if (!all_assigned) return status == ScanStatus::ended && assigned == 0 ? scan_eof : assigned;
-  if (space_after) skip_space(in);
-  return assigned;
-}
-
 template <class... T>
 int scan_floating_of(Stream& in, bool space_after, T*... targets) {
-  if (detail::reference_route != nullptr) [[unlikely]]
-    return scan_routed(in, space_after, targets...);
+  if (detail::reference_route != nullptr) [[unlikely]]  // through it, item by item
+    return detail::scan_items(in, space_after, targets...);
   return scan_floating_in_room(in, space_after, targets...);
 }
 
@@ -170,14 +124,14 @@ int scan_floating(Stream& in, bool space_after, double* a, double* b, double* c)
 ScanStatus read_double(Stream& in, double& out) {
   if (detail::reference_route != nullptr) [[unlikely]]
     return detail::reference_route->read_double(in, out);
-  return read_floating(in, out);
+  return read_target(in, &out);
 }
 ScanStatus read_float(Stream& in, float& out) {
   if (detail::reference_route != nullptr) [[unlikely]]
     return detail::reference_route->read_float(in, out);
-  return read_floating(in, out);
+  return read_target(in, &out);
 }
 
-ScanStatus skip_floating(Stream& in) { return skip_floating_item(in); }
+ScanStatus skip_floating(Stream& in) { return read_target(in, discard); }
 
 }  // namespace vibfrf::textio

@@ -152,18 +152,8 @@ bool Stream::write_out(const char* data, std::size_t n) noexcept {
     sink_->append(data, n);
     return true;
   }
-  while (n > 0) {
-    const ssize_t done = ::write(fd_, data, n);
-    if (done < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-      return false;
-    }
-    data += done;
-    n -= static_cast<std::size_t>(done);
-    written_ += static_cast<std::uint64_t>(done);
-  }
-  return true;
+  error_ = detail::write_all(fd_, data, n, written_);
+  return error_ == 0;
 }
 
 // Waits for the buffer on its way out, and takes in how it went.
@@ -221,12 +211,8 @@ bool Stream::flush_buffer() noexcept {
 // exactly what was written, and grows with it.
 bool Stream::drop_old_tail() noexcept {
   if (!old_tail_) return true;
-  int result;
-  do {
-    result = ::ftruncate(fd_, static_cast<off_t>(written_));
-  } while (result != 0 && errno == EINTR);
-  if (result != 0) {
-    if (error_ == 0) error_ = errno;
+  if (const int failure = detail::cut_at(fd_, written_); failure != 0) {
+    if (error_ == 0) error_ = failure;
     return false;
   }
   old_tail_ = false;

@@ -132,17 +132,23 @@ TEST(Stream, WriteModeReplacesLongerAndShorterFiles) {
 // beyond it in the file goes too. Full buffers go out on the writer thread, one at a time, so the
 // first has surely gone, cut and all, once the second is full.
 TEST(Stream, FileNeverMixesNewTextWithTheOldEnd) {
-  TempDir dir;
-  const std::string path = (dir / "H1.out").string();
-  write_file(path, std::string(4 * Stream::buffer_size, 'o'));
-  Stream out;
-  ASSERT_TRUE(out.open(path.c_str(), "w"));
-  out.write(std::string(2 * Stream::buffer_size + Stream::buffer_size / 2, 'n'));
-  const std::string seen = read_file(path);  // as a reader (or a crash) sees it now
-  EXPECT_GE(seen.size(), Stream::buffer_size);
-  EXPECT_EQ(seen.find('o'), std::string::npos) << seen.size() << " bytes, some old";
-  EXPECT_EQ(seen, std::string(seen.size(), 'n'));
-  EXPECT_TRUE(out.close());
+  const std::size_t length = 2 * Stream::buffer_size + Stream::buffer_size / 2;
+  // In lines, as the tables are written, the buffers go out on the writer thread; in one write
+  // larger than a buffer, straight through.
+  for (const std::size_t piece : {std::size_t{1024}, length}) {
+    SCOPED_TRACE("pieces of " + std::to_string(piece) + " bytes");
+    TempDir dir;
+    const std::string path = (dir / "H1.out").string();
+    write_file(path, std::string(4 * Stream::buffer_size, 'o'));
+    Stream out;
+    ASSERT_TRUE(out.open(path.c_str(), "w"));
+    for (std::size_t done = 0; done < length; done += piece) out.write(std::string(piece, 'n'));
+    const std::string seen = read_file(path);  // as a reader (or a crash) sees it now
+    EXPECT_GE(seen.size(), Stream::buffer_size);
+    EXPECT_EQ(seen.find('o'), std::string::npos) << seen.size() << " bytes, some old";
+    EXPECT_EQ(seen, std::string(seen.size(), 'n'));
+    EXPECT_TRUE(out.close());
+  }
 }
 
 TEST(Stream, FailedOpensTellWhy) {
