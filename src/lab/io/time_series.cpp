@@ -7,6 +7,7 @@
 #include "lab/failure.hpp"
 #include "lab/io/number_syntax.hpp"
 #include "lab/io/number_text.hpp"
+#include "lab/io/quoted.hpp"
 #include "textio/scan.hpp"
 
 namespace vibfrf::lab {
@@ -14,16 +15,6 @@ namespace {
 
 constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 constexpr bool is_line_end(char c) { return c == '\n' || c == '\r'; }
-
-// What a message shows of a field that should have been a number: its first 40 characters, each
-// control character as '?' (a NUL byte would end the message where it is printed).
-std::string quoted(std::string_view text) {
-  constexpr std::size_t shown = 40;
-  std::string field(text.substr(0, shown));
-  for (char& c : field)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return "'" + field + (text.size() > shown ? "...'" : "'");
-}
 
 // True when the first `length` characters of `text` are one number and nothing else (the text
 // may go on: the scanner is fastest with the rest of the file ahead).

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lab/failure.hpp"
+#include "lab/io/quoted.hpp"
 #include "lab/io/uff58_cursor.hpp"
 #include "lab/io/uff58_fields.hpp"
 #include "lab/io/uff58_values.hpp"

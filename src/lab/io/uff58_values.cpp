@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "lab/io/quoted.hpp"
 #include "lab/io/uff58_cursor.hpp"
 #include "lab/io/uff58_fields.hpp"
 
