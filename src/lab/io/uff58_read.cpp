@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "lab/failure.hpp"
+#include "lab/io/line_cursor.hpp"
 #include "lab/io/quoted.hpp"
-#include "lab/io/uff58_cursor.hpp"
 #include "lab/io/uff58_fields.hpp"
 #include "lab/io/uff58_values.hpp"
 #include "lab/parallel.hpp"
@@ -290,7 +290,7 @@ class Reader {
   }
 
   std::string_view bytes_;
-  Cursor cursor_;
+  LineCursor cursor_;
   const std::filesystem::path& file_;
   std::vector<Pending> pending_;
   std::size_t other_datasets_ = 0;
