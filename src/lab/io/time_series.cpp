@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "lab/failure.hpp"
+#include "lab/io/line_cursor.hpp"
 #include "lab/io/number_syntax.hpp"
 #include "lab/io/number_text.hpp"
+#include "lab/io/quoted.hpp"
 #include "textio/scan.hpp"
 
 namespace vibfrf::lab {
@@ -14,16 +15,6 @@ namespace {
 
 constexpr bool is_space(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 constexpr bool is_line_end(char c) { return c == '\n' || c == '\r'; }
-
-// What a message shows of a field that should have been a number: its first 40 characters, each
-// control character as '?' (a NUL byte would end the message where it is printed).
-std::string quoted(std::string_view text) {
-  constexpr std::size_t shown = 40;
-  std::string field(text.substr(0, shown));
-  for (char& c : field)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return "'" + field + (text.size() > shown ? "...'" : "'");
-}
 
 // True when the first `length` characters of `text` are one number and nothing else (the text
 // may go on: the scanner is fastest with the rest of the file ahead).
@@ -47,41 +38,6 @@ double field_number(std::string_view field, bool decimal_comma, const std::files
     throw input_error(at_line(file, line), quoted(field) + " is not a finite number");
   return value;
 }
-
-// Walks the lines of a text: LF, CR LF and CR each end one. The next LF found is kept until it
-// is passed: a text of CR line ends would otherwise be searched to its end for every line.
-class Lines {
- public:
-  explicit Lines(std::string_view text) : rest_(text) {}
-  bool next(std::string_view& line) {
-    if (rest_.empty()) return false;
-    ++number_;
-    const char* const begin = rest_.data();
-    const char* const end = begin + rest_.size();
-    if (next_lf_ == nullptr || next_lf_ < begin) {
-      next_lf_ = static_cast<const char*>(std::memchr(begin, '\n', rest_.size()));
-      if (next_lf_ == nullptr) next_lf_ = end;
-    }
-    const char* p = next_lf_ == end ? nullptr : next_lf_;
-    const char* cr = static_cast<const char*>(std::memchr(begin, '\r', (p ? p : end) - begin));
-    const char* stop = cr ? cr : (p ? p : end);
-    line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
-    if (stop == end) {
-      rest_ = {};
-    } else {
-      const char* after = stop + 1;
-      if (*stop == '\r' && after != end && *after == '\n') ++after;
-      rest_ = std::string_view(after, static_cast<std::size_t>(end - after));
-    }
-    return true;
-  }
-  std::size_t number() const { return number_; }
-
- private:
-  std::string_view rest_;
-  std::size_t number_ = 0;
-  const char* next_lf_ = nullptr;  // in rest_'s text, or its end when there is none
-};
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
@@ -179,7 +135,7 @@ TimeSeries parse_table(std::string_view bytes, const std::filesystem::path& file
   TimeSeries series;
   series.channels.resize(columns.size() - 1);
   const std::size_t widest = *std::max_element(columns.begin(), columns.end());
-  Lines lines(bytes);
+  LineCursor lines(bytes);
   std::string_view line;
   std::string_view header;
   char delimiter = 0;
@@ -199,16 +155,15 @@ TimeSeries parse_table(std::string_view bytes, const std::filesystem::path& file
     }
     split_fields(line, delimiter, fields);
     if (fields.size() < widest)
-      throw input_error(at_line(file, lines.number()), "holds " + std::to_string(fields.size()) +
-                                                           " fields, but column " +
-                                                           std::to_string(widest) + " is wanted");
+      throw input_error(at_line(file, lines.line()), "holds " + std::to_string(fields.size()) +
+                                                         " fields, but column " +
+                                                         std::to_string(widest) + " is wanted");
     const bool decimal_comma = delimiter == ';';
-    series.time.push_back(
-        field_number(fields[columns[0] - 1], decimal_comma, file, lines.number()));
+    series.time.push_back(field_number(fields[columns[0] - 1], decimal_comma, file, lines.line()));
     for (std::size_t k = 1; k < columns.size(); ++k)
       series.channels[k - 1].push_back(
-          field_number(fields[columns[k] - 1], decimal_comma, file, lines.number()));
-    series.lines.push_back(static_cast<std::uint32_t>(lines.number()));
+          field_number(fields[columns[k] - 1], decimal_comma, file, lines.line()));
+    series.lines.push_back(static_cast<std::uint32_t>(lines.line()));
   }
   return series;
 }

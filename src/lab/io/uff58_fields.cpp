@@ -260,12 +260,4 @@ bool read_binary_marker(std::string_view after_b, BinaryMarker& marker) {
          whole_number(w[2], marker.ascii_lines) && whole_number(w[3], marker.bytes);
 }
 
-std::string quoted(std::string_view field) {
-  constexpr std::size_t shown = 40;
-  std::string text = "'";
-  for (const char c : field.substr(0, shown))
-    text += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
-  return text + (field.size() > shown ? "...'" : "'");
-}
-
 }  // namespace vibfrf::lab::uff58_detail

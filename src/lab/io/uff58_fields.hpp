@@ -64,7 +64,4 @@ struct BinaryMarker {
 };
 bool read_binary_marker(std::string_view after_b, BinaryMarker& marker);
 
-// A field as a message quotes it: its first 40 characters, control characters shown as '?'.
-std::string quoted(std::string_view field);
-
 }  // namespace vibfrf::lab::uff58_detail

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <exception>
 #include <optional>
-#include <thread>
 
 #include "lab/failure.hpp"
-#include "lab/io/uff58_cursor.hpp"
+#include "lab/io/line_cursor.hpp"
+#include "lab/io/quoted.hpp"
 #include "lab/io/uff58_fields.hpp"
 #include "lab/io/uff58_values.hpp"
+#include "lab/parallel.hpp"
 
 namespace vibfrf::lab {
 namespace {
@@ -32,31 +32,16 @@ struct Pending {
 // alone, so that what it finds is the same as one thread would find.
 std::vector<std::optional<ValueProblem>> read_ascii_values_of(std::vector<Pending>& pending) {
   std::vector<std::optional<ValueProblem>> problems(pending.size());
-  std::vector<std::exception_ptr> failures(pending.size());
-  std::atomic<std::size_t> next{0};
-  const auto work = [&] {
-    for (std::size_t k; (k = next.fetch_add(1)) < pending.size();) {
-      if (pending[k].record.binary) continue;
-      try {
-        problems[k] = read_ascii_values(pending[k].record, pending[k].span);
-      } catch (...) {  // out of memory: told by the thread that started the reading
-        failures[k] = std::current_exception();
-      }
-    }
-  };
   std::size_t ascii_bytes = 0;
   for (const Pending& p : pending) ascii_bytes += p.span.text.size();
   constexpr std::size_t enough_for_threads = 16u << 20;
-  const std::size_t threads =
-      ascii_bytes < enough_for_threads
-          ? 1
-          : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-  std::vector<std::thread> helpers;
-  for (std::size_t t = 1; t < std::min(threads, pending.size()); ++t) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  for_each_index(
+      pending.size(),
+      [&](std::size_t k) {
+        if (!pending[k].record.binary)
+          problems[k] = read_ascii_values(pending[k].record, pending[k].span);
+      },
+      ascii_bytes < enough_for_threads ? 1 : 4);
   return problems;
 }
 
@@ -305,7 +290,7 @@ class Reader {
   }
 
   std::string_view bytes_;
-  Cursor cursor_;
+  LineCursor cursor_;
   const std::filesystem::path& file_;
   std::vector<Pending> pending_;
   std::size_t other_datasets_ = 0;

@@ -9,7 +9,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "lab/io/uff58_cursor.hpp"
+#include "lab/io/line_cursor.hpp"
+#include "lab/io/quoted.hpp"
 #include "lab/io/uff58_fields.hpp"
 
 namespace vibfrf::lab::uff58_detail {
@@ -97,7 +98,7 @@ std::optional<ValueProblem> read_ascii_values(Uff58Record& r, const AsciiSpan& s
   if (!r.even) r.x.reserve(room);
   const std::span<const std::size_t> widths = widths_of(r);
 
-  Cursor cursor(span.text, span.lines_before);
+  LineCursor cursor(span.text, span.lines_before);
   std::vector<double> values;
   std::size_t got = 0;
   std::string_view line;

@@ -49,6 +49,8 @@ TEST(Pairs, RefusalsNameTheLineAndTheReason) {
       {"odd count", "0 1\n0.001\n", "p.txt, line 2: the time 0.001 has no amplitude after it"},
       {"binary", std::string("0 1\n\x01\xff 2\n", 9), "p.txt, line 2: '?\xff' is not a number"},
       {"NUL bytes", std::string("0 1\n\0\0x 2\n", 9), "p.txt, line 2: '??x' is not a number"},
+      {"a long word", "0 1\n0.001 " + std::string(39, 'x') + "\x7fyz\n",
+       "p.txt, line 2: '" + std::string(39, 'x') + "?...' is not a number"},
       {"exponent without digits", "0 1\n0.001 2.5e\n", "p.txt, line 2: '2.5e' is not a number"},
   };
   for (const Refusal& row : rows) {

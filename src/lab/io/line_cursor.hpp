@@ -1,4 +1,4 @@
-// The lines of a universal file, walked by the dataset 58 reader. Internals of the reader.
+// The lines of a file in memory, walked by the readers of tables and universal files.
 #pragma once
 
 #include <algorithm>
@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string_view>
 
-namespace vibfrf::lab::uff58_detail {
+namespace vibfrf::lab {
 
 // LF, CR LF and CR each end a line. The position of the next LF is kept until it is passed, so
 // that a file of CR line ends is not searched to its end for every line.
-class Cursor {
+class LineCursor {
  public:
-  explicit Cursor(std::string_view bytes, std::size_t lines_before = 0)
+  explicit LineCursor(std::string_view bytes, std::size_t lines_before = 0)
       : bytes_(bytes), line_(lines_before) {}
 
   bool next(std::string_view& line) {
@@ -56,4 +56,4 @@ class Cursor {
   bool lf_known_ = false;
 };
 
-}  // namespace vibfrf::lab::uff58_detail
+}  // namespace vibfrf::lab
