@@ -2,12 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "lab/cli/continuous_inputs.hpp"
 #include "lab/cli/hit_words.hpp"
 #include "lab/cli/recording_options.hpp"
+#include "lab/cli/warning.hpp"
 #include "lab/io/number_text.hpp"
 #include "lab/io/recordings.hpp"
 #include "lab/io/uff_recordings.hpp"
@@ -100,8 +100,7 @@ HitSet read_hits(const AverageOptions& o) {
         "average: no input; give --force FILE... --response FILE..., --table FILE... or --uff "
         "FILE...");
   }
-  for (const std::string& warning : recordings.warnings)
-    std::fprintf(stderr, "vibfrf-lab: warning: %s\n", warning.c_str());
+  for (const std::string& warning : recordings.warnings) warn(warning);
   if (o.continuous) recordings = cut_recordings(std::move(recordings), o);
   const MeasurementPoints points = measurement_points(o, recordings);
   HitSet set = as_hits(std::move(recordings));

@@ -143,12 +143,8 @@ void add_spectra(std::vector<Table>& tables, ResultHeader h, const HitSet& set, 
   h.title = "Gfx = mean conj(F) X, one-sided cross spectrum";
   h.units = "N (" + unit + ")/Hz";
   tables.push_back({"Gfx.txt", [=, &set, &a, &f] {
-                      return line_table(
-                          header_text(h, columns(set, {"re", "im"})), a, f,
-                          [](TableText& t, const ResponseEstimates& r, std::size_t k) {
-                            t.field(r.gfx[k].real());
-                            t.field(r.gfx[k].imag());
-                          });
+                      return line_table(header_text(h, columns(set, {"re", "im"})), a, f,
+                                        complex_fields<&ResponseEstimates::gfx>);
                     }});
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "lab/cli/recording_options.hpp"
+#include "lab/cli/warning.hpp"
 #include "lab/estimate/cutting.hpp"
 #include "lab/failure.hpp"
 #include "lab/io/number_text.hpp"
@@ -33,10 +34,6 @@ std::string figure(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
-}
-
-void warn(const std::string& text) {
-  std::fprintf(stderr, "vibfrf-lab: warning: %s\n", text.c_str());
 }
 
 }  // namespace

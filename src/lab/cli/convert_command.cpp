@@ -7,6 +7,7 @@
 
 #include "lab/cli/convert_tables.hpp"
 #include "lab/cli/option_checks.hpp"
+#include "lab/cli/warning.hpp"
 #include "lab/failure.hpp"
 #include "lab/io/file_bytes.hpp"
 #include "lab/io/output_folder.hpp"
@@ -22,8 +23,7 @@ using option_checks::scale_factor;
 void universal_file_to_tables(const ConvertOptions& o) {
   const std::filesystem::path file = o.input;
   const Uff58File read = parse_uff58(read_file_bytes(file), file);
-  for (const std::string& warning : read.warnings)
-    std::fprintf(stderr, "vibfrf-lab: warning: %s\n", warning.c_str());
+  for (const std::string& warning : read.warnings) warn(warning);
   OutputFolder folder(o.output);
   for (std::size_t k = 0; k < read.records.size(); ++k)
     folder.write(table_name(k + 1, read.records[k].function_type),

@@ -150,7 +150,7 @@ std::vector<Uff58Record> vibfrf_records(const VibfrfResults& results, double res
   base.reference = force_point;
   base.abscissa_min = 0;
   base.abscissa_increment = df;
-  base.abscissa = {uff_data::frequency, 0, 0, 0, "Frequency", "Hz"};
+  base.abscissa = frequency_axis();
   const std::string points = dof_text(response_point) + "/" + dof_text(force_point);
 
   Uff58Record frf = base;
@@ -159,7 +159,7 @@ std::vector<Uff58Record> vibfrf_records(const VibfrfResults& results, double res
   frf.function_id = 1;
   frf.ordinate_type = uff_ordinate::complex_double;
   frf.ordinate = numerator_axis(Form::receptance);
-  frf.denominator = {uff_data::excitation_force, 0, 0, 0, "Force", "N"};
+  frf.denominator = force_axis();
   for (std::size_t k = 0; k < n; ++k) {  // vibfrf's H1 is the displacement over the force negated
     frf.re.push_back(-response_scale * h1.channels[0][k]);
     frf.im.push_back(-response_scale * h1.channels[1][k]);
@@ -169,7 +169,7 @@ std::vector<Uff58Record> vibfrf_records(const VibfrfResults& results, double res
   gamma.function_type = uff_function::coherence;
   gamma.function_id = 2;
   gamma.ordinate_type = uff_ordinate::real_double;
-  gamma.ordinate = {uff_data::general, 0, 0, 0, "Coherence", "NONE"};
+  gamma.ordinate = coherence_axis();
   gamma.re = coherence.channels[0];
   return {frf, gamma};
 }

@@ -31,6 +31,10 @@ UffAxis numerator_axis(Form form) {
   return {uff_data::acceleration, 0, 0, 0, "Acceleration", "m/s^2"};
 }
 
+UffAxis frequency_axis() { return {uff_data::frequency, 0, 0, 0, "Frequency", "Hz"}; }
+UffAxis force_axis() { return {uff_data::excitation_force, 0, 0, 0, "Force", "N"}; }
+UffAxis coherence_axis() { return {uff_data::general, 0, 0, 0, "Coherence", "NONE"}; }
+
 void write_frf_uff(OutputFolder& folder, const HitSet& set, const Average& a,
                    const AverageSettings& settings) {
   const std::string date = uff_date_now();
@@ -41,7 +45,7 @@ void write_frf_uff(OutputFolder& folder, const HitSet& set, const Average& a,
   Uff58Record base;
   base.abscissa_min = 0;
   base.abscissa_increment = a.df;
-  base.abscissa = {uff_data::frequency, 0, 0, 0, "Frequency", "Hz"};
+  base.abscissa = frequency_axis();
   base.reference = set.force_point;
 
   std::vector<Uff58Record> records;
@@ -60,7 +64,7 @@ void write_frf_uff(OutputFolder& folder, const HitSet& set, const Average& a,
       if (frf) {
         rec.ordinate_type = uff_ordinate::complex_double;
         rec.ordinate = numerator_axis(settings.form);
-        rec.denominator = {uff_data::excitation_force, 0, 0, 0, "Force", "N"};
+        rec.denominator = force_axis();
         rec.re.reserve(e.h1.size());
         rec.im.reserve(e.h1.size());
         for (const Complex& h : e.h1) {
@@ -69,7 +73,7 @@ void write_frf_uff(OutputFolder& folder, const HitSet& set, const Average& a,
         }
       } else {
         rec.ordinate_type = uff_ordinate::real_double;
-        rec.ordinate = {uff_data::general, 0, 0, 0, "Coherence", "NONE"};
+        rec.ordinate = coherence_axis();
         rec.re = e.coherence;
       }
       records.push_back(std::move(rec));

@@ -17,6 +17,12 @@ std::string uff_date_now();
 // for accelerance, mobility and receptance.
 UffAxis numerator_axis(Form form);
 
+// The other axes of the FRF and coherence records written here: the frequency abscissa (18) in
+// Hz, the FRF's denominator, the force (13) in N, and the coherence's ordinate (general, 0).
+UffAxis frequency_axis();
+UffAxis force_axis();
+UffAxis coherence_axis();
+
 // H1 of every response (function type 4, complex double, over the force, 13), then the coherence
 // of every response (function type 6, real double); frequency abscissa (18) from 0 by df; the
 // points of set; σ of the exponential window in ID line 4 as "exponential sigma=12.5". ASCII.

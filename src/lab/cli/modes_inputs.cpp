@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
+#include "lab/cli/warning.hpp"
 #include "lab/failure.hpp"
 #include "lab/io/file_bytes.hpp"
 #include "lab/io/frf_uff.hpp"
@@ -86,10 +86,7 @@ std::vector<FrfRecord> read_frf_file(const std::filesystem::path& file) {
   const FileBytes bytes = read_file_bytes(file);
   if (looks_like_uff(bytes)) {
     const Uff58File uff = parse_uff58(bytes, file);
-    for (const std::string& warning : uff.warnings) {
-      std::fflush(stdout);
-      std::fprintf(stderr, "vibfrf-lab: warning: %s\n", warning.c_str());
-    }
+    for (const std::string& warning : uff.warnings) warn(warning);
     return uff_frf_records(uff, file);
   }
   return parse_frf_table(bytes, file);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "lab/cli/modes_outputs.hpp"
+#include "lab/cli/warning.hpp"
 #include "lab/io/number_text.hpp"
 
 namespace vibfrf::lab {
@@ -12,11 +13,6 @@ std::string g(double v, int digits) {
   char text[40];
   std::snprintf(text, sizeof text, "%.*g", digits, v);
   return text;
-}
-
-void warn(const std::string& message) {
-  std::fflush(stdout);  // in the order told, when both go to one place
-  std::fprintf(stderr, "vibfrf-lab: warning: %s\n", message.c_str());
 }
 
 void print_warnings(const FrfSet& set, const ModalFit& fit, const ModalSettings& s,
