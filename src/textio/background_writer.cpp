@@ -84,7 +84,9 @@ class Writer {
 };
 
 // Made on first use and never destroyed: streams closed while the program exits still wait for
-// their last buffer. A child process made by fork() has no writer thread; it makes its own.
+// their last buffer. A child process made by fork() has no writer thread; it makes its own, so a
+// fork must come while no stream has a buffer on its way (the child would wait for it for ever).
+// Streams are written from one thread, the program's; `writer` needs no lock for that.
 Writer* writer = nullptr;
 bool writer_unavailable = false;
 
